@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what the tests need, then builds and runs every test:
+#  1. the normal build, all tests (the native ones under a virtual X display);
+#  2. a build under AddressSanitizer + UndefinedBehaviorSanitizer, headless tests;
+#  3. a clang build of the fuzz targets, each run for a bounded time.
+set -uo pipefail
+cd "$(dirname "$0")"
+./scripts/deps.sh || exit 1
+JOBS="$(nproc)"
+status=0
+
+run_ctest() { # build-dir, extra ctest arguments...
+  local dir=$1; shift
+  ctest --test-dir "$dir" --output-on-failure -j"$JOBS" "$@" || status=1
+}
+
+echo "=== Build and test ==="
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+cmake --build build -j"$JOBS" || exit 1
+xvfb-run -a -s "-screen 0 1600x1200x24" ctest --test-dir build --output-on-failure -j"$JOBS" -LE fuzz || status=1
+
+if [ "${SCRIV_SKIP_SANITIZE:-0}" != 1 ]; then
+  echo "=== Sanitizer build (ASan + UBSan), headless tests ==="
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSCRIV_SANITIZE=ON -DSCRIV_NATIVE=OFF -DSCRIV_BENCH=OFF >/dev/null || exit 1
+  cmake --build build-asan -j"$JOBS" || exit 1
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan -LE 'native|fuzz'
+fi
+
+if [ "${SCRIV_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null; then
+  echo "=== Fuzz targets (clang, libFuzzer, bounded time) ==="
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSCRIV_FUZZ=ON -DSCRIV_NATIVE=OFF -DSCRIV_BENCH=OFF >/dev/null || exit 1
+  cmake --build build-fuzz -j"$JOBS" || exit 1
+  if ctest --test-dir build-fuzz -N -L fuzz | grep -q 'Total Tests: [1-9]'; then
+    run_ctest build-fuzz -L fuzz
+  fi
+fi
+
+exit $status
