@@ -1,0 +1,321 @@
+// XContainer: object records over the storage directory, and the owning
+// object lists. Every operation opens one inner file, works on it and closes
+// it again; a failure while it is open closes it before travelling on, so
+// one damaged record never leaves the store locked up for later calls.
+#include "secondary/AbstractContainer/XContainer.h"
+
+#include "secondary/OFileSystem/OFileSystem.h"
+#include "secondary/XFileSystem/LittleEndian.h"
+#include "secondary/XFunc/XFunc.h"
+
+#include <ctime>
+#include <utility>
+
+namespace {
+
+const char* const kSource = "secondary/AbstractContainer/XContainer";
+const char* const kZeroId = "Can't retrive ZERO-id object";
+const char* const kNotInList = "Can't retrive the needed object";
+const char* const kNoMoreRecords = "You can't add more records to this database";
+const char* const kNameTaken = "Can't create the needed object. It already exists.";
+const char* const kCannotCreate = "Can't create the needed object";
+const char* const kNoObject = "XContainer object doesn't exist";
+const char* const kDamagedObject = "XContainer object is damaged";
+
+// The error-log lines of the store, which readers of the log rely on.
+const unsigned kLineZeroId = 150;
+const unsigned kLineNotInList = 159;
+const unsigned kLineNoMoreRecords = 285;
+const unsigned kLineCannotCreate = 300;
+
+const uint32_t kMaxId = 2147483646u; // 0x7FFFFFFE
+
+uint32_t Now()
+{
+    return static_cast<uint32_t>(std::time(nullptr));
+}
+
+[[noreturn]] void LogAndThrow(unsigned line, const char* text)
+{
+    AppendErrorLog(kSource, line, text);
+    throw text;
+}
+
+// Closes the open inner file when the scope is left by a throw.
+class CloseOnFailure {
+public:
+    explicit CloseOnFailure(XFSWrapper& s) : storage(s), uncaught(std::uncaught_exceptions()) {}
+    ~CloseOnFailure()
+    {
+        if (std::uncaught_exceptions() > uncaught)
+            storage.Close();
+    }
+
+private:
+    XFSWrapper& storage;
+    int uncaught;
+};
+
+} // namespace
+
+// ---- XObject ------------------------------------------------------------------
+
+XContainer::XObject::SObject::~SObject() = default;
+
+XContainer::XObject::XObject() = default;
+
+XContainer::XObject::~XObject() = default;
+
+// ---- XObjectsList -------------------------------------------------------------
+
+XContainer::XObjectsList::XObjectsList(XContainer* ownerStore) : owner(ownerStore) {}
+
+XContainer::XObjectsList::~XObjectsList()
+{
+    for (XObject* o : elements)
+        delete o;
+    elements.clear();
+}
+
+uint32_t XContainer::XObjectsList::Sort(const Less& less)
+{
+    const size_t count = elements.size();
+    for (size_t i = 0; i < count; ++i)
+        for (size_t j = i; j < count; ++j)
+            if (less(*elements[j], *elements[i]))
+                std::swap(elements[i], elements[j]);
+    return static_cast<uint32_t>(count);
+}
+
+void XContainer::XObjectsList::Clear()
+{
+    for (XObject* o : elements)
+        delete o;
+    elements.clear();
+}
+
+std::vector<uint32_t> XContainer::XObjectsList::GetIds()
+{
+    std::vector<uint32_t> ids;
+    ids.reserve(elements.size());
+    for (const XObject* o : elements)
+        ids.push_back(o->id);
+    return ids;
+}
+
+uint32_t XContainer::XObjectsList::FindIndex(uint32_t id)
+{
+    if (id == 0)
+        LogAndThrow(kLineZeroId, kZeroId);
+    for (size_t i = 0; i < elements.size(); ++i)
+        if (elements[i]->id == id)
+            return static_cast<uint32_t>(i);
+    LogAndThrow(kLineNotInList, kNotInList);
+}
+
+// ---- XContainer -----------------------------------------------------------------
+
+XContainer::XContainer(const std::string& storeFolder, int32_t baseClusterSize)
+    : folder(storeFolder), clusterSize(baseClusterSize)
+{
+    storage.reset(new XFSWrapper(folder.c_str(), 2, 0, clusterSize, 0));
+}
+
+XContainer::~XContainer() = default;
+
+XFSWrapper& XContainer::Storage()
+{
+    // Only a Clear whose new storage directory could not be made leaves none.
+    if (!storage)
+        storage.reset(new XFSWrapper(folder.c_str(), 2, 0, clusterSize, 0));
+    return *storage;
+}
+
+// The record header: id, name length, name, created, modified. The name
+// length is checked against what the inner file holds before anything is
+// allocated for it.
+void XContainer::ReadObject(XObject& object)
+{
+    XFSWrapper& s = Storage();
+    unsigned char b[4];
+    if (s.Remaining() < 16)
+        throw kDamagedObject;
+    s.Read(b, 4);
+    object.id = le::Get32(b);
+    s.Read(b, 4);
+    const uint32_t n = le::Get32(b);
+    if (static_cast<uint64_t>(n) + 8 > s.Remaining())
+        throw kDamagedObject;
+    if (n == 0) {
+        object.name = StringXP<char>();
+    } else {
+        std::string text(n, '\0');
+        s.Read(&text[0], n);
+        object.name = StringXP<char>(text);
+    }
+    s.Read(b, 4);
+    object.created = le::Get32(b);
+    s.Read(b, 4);
+    object.modified = le::Get32(b);
+    object.Read(s);
+}
+
+void XContainer::WriteObject(XObject& object)
+{
+    XFSWrapper& s = Storage();
+    unsigned char b[4];
+    le::Put32(b, object.id);
+    s.Write(b, 4);
+    const uint32_t n = object.name.Length();
+    le::Put32(b, n);
+    s.Write(b, 4);
+    if (n > 0)
+        s.Write(object.name.c_str(), n);
+    le::Put32(b, object.created);
+    s.Write(b, 4);
+    le::Put32(b, object.modified);
+    s.Write(b, 4);
+    object.Write(s);
+}
+
+std::unique_ptr<XContainer::XObject> XContainer::LoadOpen()
+{
+    XFSWrapper& s = Storage();
+    CloseOnFailure guard(s);
+    std::unique_ptr<XObject> object(factory());
+    ReadObject(*object);
+    s.Close();
+    return object;
+}
+
+uint32_t XContainer::Add(XObject& object)
+{
+    XFSWrapper& s = Storage();
+    object.created = Now();
+    const uint64_t next = static_cast<uint64_t>(s.Count()) + 1;
+    const uint32_t id = static_cast<uint32_t>(next);
+    object.id = id;
+    if (next > kMaxId)
+        LogAndThrow(kLineNoMoreRecords, kNoMoreRecords);
+    CloseOnFailure guard(s);
+    if (!object.name.IsEmpty()) {
+        if (!s.CreateByName(object.name.c_str(), id, 0, true))
+            throw kNameTaken;
+    } else {
+        if (!s.CreateById(id, 0, true))
+            LogAndThrow(kLineCannotCreate, kCannotCreate);
+    }
+    WriteObject(object);
+    s.Close();
+    return id;
+}
+
+bool XContainer::Update(XObject& object)
+{
+    XFSWrapper& s = Storage();
+    object.modified = Now();
+    if (!s.OpenById(object.id))
+        throw kNoObject;
+    CloseOnFailure guard(s);
+    WriteObject(object);
+    return s.Close();
+}
+
+bool XContainer::RemoveById(uint32_t id)
+{
+    XFSWrapper& s = Storage();
+    if (!s.OpenById(id))
+        throw kNoObject;
+    CloseOnFailure guard(s);
+    s.Delete();
+    return s.Close();
+}
+
+void XContainer::RemoveByName(StringXP<char> name)
+{
+    XFSWrapper& s = Storage();
+    if (!s.OpenByName(name.c_str()))
+        throw kNoObject;
+    CloseOnFailure guard(s);
+    s.Delete();
+    s.Close();
+}
+
+bool XContainer::GetById(uint32_t id, XObject& object)
+{
+    XFSWrapper& s = Storage();
+    if (!s.OpenById(id))
+        throw kNoObject;
+    CloseOnFailure guard(s);
+    ReadObject(object);
+    return s.Close();
+}
+
+void XContainer::GetByName(StringXP<char> name, XObject& object)
+{
+    XFSWrapper& s = Storage();
+    if (!s.OpenByName(name.c_str()))
+        throw kNoObject;
+    CloseOnFailure guard(s);
+    ReadObject(object);
+    s.Close();
+}
+
+uint32_t XContainer::LoadAll(XObjectsList& list)
+{
+    list.Clear();
+    for (uint32_t i = 1; i <= Storage().Count(); ++i) {
+        if (!Storage().OpenById(i))
+            continue;
+        std::unique_ptr<XObject> object = LoadOpen();
+        list.elements.push_back(object.get());
+        object.release();
+    }
+    return Storage().Count();
+}
+
+void XContainer::LoadByIds(XObjectsList& list, const std::vector<uint32_t>& ids)
+{
+    list.Clear();
+    for (uint32_t id : ids) {
+        if (!Storage().OpenById(id))
+            continue;
+        std::unique_ptr<XObject> object = LoadOpen();
+        list.elements.push_back(object.get());
+        object.release();
+    }
+}
+
+void XContainer::Search(XObject::SObject& criteria, XObjectsList& list)
+{
+    list.Clear();
+    for (uint32_t i = 1; i <= Storage().Count(); ++i) {
+        if (!Storage().OpenById(i))
+            continue;
+        std::unique_ptr<XObject> object = LoadOpen();
+        if (matches(*object, criteria)) {
+            list.elements.push_back(object.get());
+            object.release();
+        }
+    }
+}
+
+void XContainer::SearchAmong(XObject::SObject& criteria, XObjectsList& list, std::vector<uint32_t> ids)
+{
+    for (uint32_t id : ids) {
+        if (!Storage().OpenById(id))
+            continue;
+        std::unique_ptr<XObject> object = LoadOpen();
+        if (matches(*object, criteria)) {
+            list.elements.push_back(object.get());
+            object.release();
+        }
+    }
+}
+
+void XContainer::Clear()
+{
+    storage.reset();
+    OFileSystem::DeleteFilesByExtension(folder, nullptr, false);
+    storage.reset(new XFSWrapper(folder.c_str(), 2, 0, clusterSize, 0));
+}

@@ -1,0 +1,56 @@
+// Small helpers over the C streams of a store folder: positioning with a
+// check that the stream really got there, the length of an open file, and
+// whole-field reads and writes at an offset.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <sys/types.h>
+
+namespace storestream {
+
+// Opens a file for update ("r+b"); when it does not exist, creates it ("w+b").
+inline FILE* OpenOrCreate(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "r+b");
+    if (!f)
+        f = std::fopen(path.c_str(), "w+b");
+    return f;
+}
+
+// Positions the stream; false when the position reached differs from the one asked for.
+inline bool SeekTo(FILE* f, int64_t offset)
+{
+    if (offset < 0)
+        return false;
+    if (fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0)
+        return false;
+    return static_cast<int64_t>(ftello(f)) == offset;
+}
+
+// Length of the open file in bytes; the stream position is left at the end.
+inline int64_t Length(FILE* f)
+{
+    if (fseeko(f, 0, SEEK_END) != 0)
+        return -1;
+    return static_cast<int64_t>(ftello(f));
+}
+
+// Reads exactly n bytes at an offset; false on a failed seek or a short read.
+inline bool ReadAt(FILE* f, int64_t offset, void* buffer, size_t n)
+{
+    if (!SeekTo(f, offset))
+        return false;
+    return n == 0 || std::fread(buffer, 1, n, f) == n;
+}
+
+// Writes n bytes at an offset; false on a failed seek or a short write.
+inline bool WriteAt(FILE* f, int64_t offset, const void* data, size_t n)
+{
+    if (!SeekTo(f, offset))
+        return false;
+    return n == 0 || std::fwrite(data, 1, n, f) == n;
+}
+
+} // namespace storestream

@@ -1,0 +1,217 @@
+// XFSWrapper: create, open, read, write, delete and close inner files by id
+// and by name. Every failure thrown while an inner file is open closes it and
+// releases the lock before it travels on, so the directory stays usable.
+#include "secondary/XFileSystem/XFSWrapper.h"
+
+XFSWrapper::XFSWrapper(const char* folder, uint8_t bufferMode, int32_t bufferSize, int32_t baseClusterSize,
+                       uint8_t maximumClass)
+    : ControlAccess((std::string(folder ? folder : "") + "lock").c_str(), 0),
+      host(folder, bufferMode, bufferSize, baseClusterSize, maximumClass), names(folder), ids(folder)
+{
+}
+
+XFSWrapper::~XFSWrapper()
+{
+    Unlock();
+}
+
+void XFSWrapper::Abandon()
+{
+    host.Close();
+    state = Closed;
+    Unlock();
+}
+
+bool XFSWrapper::OpenById(uint32_t id)
+{
+    Lock(1);
+    try {
+        const int32_t c = ids.Get(id, false);
+        if (c == -1) {
+            Unlock();
+            return false;
+        }
+        if (state != Closed) {
+            Unlock();
+            throw static_cast<int>(XFSW_OPEN_BY_ID);
+        }
+        host.Open(c);
+        currentCluster = c;
+        state = OpenById_;
+        currentId = id;
+        return true;
+    } catch (int code) {
+        if (code != XFSW_OPEN_BY_ID)
+            Abandon();
+        throw;
+    } catch (...) {
+        Abandon();
+        throw;
+    }
+}
+
+bool XFSWrapper::OpenByName(const char* name)
+{
+    Lock(1);
+    try {
+        const int32_t c = names.Find(name, false);
+        if (c == -1) {
+            Unlock();
+            return false;
+        }
+        if (state != Closed) {
+            Unlock();
+            throw static_cast<int>(XFSW_OPEN_BY_NAME);
+        }
+        host.Open(c);
+        currentCluster = c;
+        state = OpenByName_;
+        currentName = name ? name : "";
+        return true;
+    } catch (int code) {
+        if (code != XFSW_OPEN_BY_NAME)
+            Abandon();
+        throw;
+    } catch (...) {
+        Abandon();
+        throw;
+    }
+}
+
+bool XFSWrapper::CreateById(uint32_t id, uint32_t sizeHint, bool failIfExists)
+{
+    Lock(1);
+    if (OpenById(id)) {
+        if (failIfExists) {
+            Unlock();
+            return false;
+        }
+        Delete();
+    }
+    try {
+        const int32_t c = host.Create(sizeHint);
+        ids.Put(id, c, -1);
+        currentCluster = c;
+        state = OpenById_;
+        currentId = id;
+        return true;
+    } catch (...) {
+        Abandon();
+        throw;
+    }
+}
+
+bool XFSWrapper::CreateByName(const char* name, uint32_t id, uint32_t sizeHint, bool failIfExists)
+{
+    Lock(1);
+    if (OpenByName(name)) {
+        if (failIfExists) {
+            Unlock();
+            return false;
+        }
+        Delete();
+    }
+    if (OpenById(id)) {
+        if (failIfExists) {
+            Unlock();
+            return false;
+        }
+        Delete();
+    }
+    try {
+        const int32_t c = host.Create(sizeHint);
+        const int32_t n = names.Insert(name, c, static_cast<int32_t>(id));
+        ids.Put(id, c, n);
+        state = OpenById_;
+        currentId = id;
+        currentCluster = c;
+        return true;
+    } catch (...) {
+        Abandon();
+        throw;
+    }
+}
+
+uint32_t XFSWrapper::Read(void* buffer, uint32_t length)
+{
+    try {
+        return host.Read(buffer, length);
+    } catch (...) {
+        Abandon();
+        throw;
+    }
+}
+
+bool XFSWrapper::Write(const void* data, uint32_t length)
+{
+    try {
+        return host.Write(data, length);
+    } catch (...) {
+        Abandon();
+        throw;
+    }
+}
+
+bool XFSWrapper::Delete()
+{
+    try {
+        if (state == OpenById_) {
+            const int32_t n = ids.Get(currentId, true);
+            if ((n == -1 || names.RemoveAt(static_cast<uint32_t>(n))) && ids.Remove(currentId)) {
+                host.Free();
+                Unlock();
+                Close();
+                return true;
+            }
+            Abandon();
+            throw static_cast<int>(XFSW_NOT_REMOVED);
+        }
+        if (state == OpenByName_) {
+            const int32_t i = names.Find(currentName.c_str(), true);
+            if ((i == -1 || ids.Remove(static_cast<uint32_t>(i))) && names.RemoveByName(currentName.c_str())) {
+                host.Free();
+                Unlock();
+                Close();
+                return true;
+            }
+            Abandon();
+            throw static_cast<int>(XFSW_NOT_REMOVED);
+        }
+    } catch (int code) {
+        if (code != XFSW_NOT_REMOVED)
+            Abandon();
+        throw;
+    } catch (...) {
+        Abandon();
+        throw;
+    }
+    Unlock();
+    throw static_cast<int>(XFSW_NOTHING_OPEN);
+}
+
+bool XFSWrapper::Close()
+{
+    host.Close();
+    state = Closed;
+    return Unlock();
+}
+
+uint32_t XFSWrapper::Count()
+{
+    return ids.RecordCount();
+}
+
+uint32_t XFSWrapper::Length() const
+{
+    const int32_t total = host.Length();
+    return total < 0 ? 0 : static_cast<uint32_t>(total);
+}
+
+uint32_t XFSWrapper::Remaining() const
+{
+    const int32_t total = host.Length();
+    const int32_t position = host.Position();
+    if (total < 0 || position < 0 || position >= total)
+        return 0;
+    return static_cast<uint32_t>(total - position);
+}

@@ -1,0 +1,60 @@
+// XFSWrapper: the storage directory. One store folder holding any number of
+// inner files, each addressed by a positive id and optionally by a name; the
+// clustered host file, the name index and the id index put together, guarded
+// by the lock on the lock file beside the folder (folder + "lock").
+#pragma once
+
+#include "secondary/XFileSystem/ControlAccess.h"
+#include "secondary/XFileSystem/XBinaryTree.h"
+#include "secondary/XFileSystem/XFileSystem.h"
+#include "secondary/XFileSystem/XIDBase.h"
+
+#include <cstdint>
+#include <string>
+
+// Failure codes of the storage directory (thrown as int).
+enum XFSWrapperError : int {
+    XFSW_OPEN_BY_ID = 3003,   // an inner file is open already
+    XFSW_OPEN_BY_NAME = 3004, // an inner file is open already
+    XFSW_NOTHING_OPEN = 3005, // Delete with no inner file open
+    XFSW_NOT_REMOVED = 3008   // an index refused the removal
+};
+
+class XFSWrapper : public ControlAccess {
+public:
+    enum State : uint8_t { OpenById_ = 0, OpenByName_ = 1, Closed = 3 };
+
+    XFSWrapper(const char* folder, uint8_t bufferMode, int32_t bufferSize, int32_t baseClusterSize,
+               uint8_t maximumClass);
+    ~XFSWrapper() override;
+
+    bool CreateById(uint32_t id, uint32_t sizeHint, bool failIfExists);
+    bool CreateByName(const char* name, uint32_t id, uint32_t sizeHint, bool failIfExists);
+    bool OpenById(uint32_t id);
+    bool OpenByName(const char* name);
+    uint32_t Read(void* buffer, uint32_t length);
+    bool Write(const void* data, uint32_t length);
+    bool Delete();
+    bool Close();
+    uint32_t Count();
+
+    // Length of the open inner file in bytes (0 when none is open), and the
+    // bytes left between the read position and its end: readers of stored
+    // records check lengths they read against this before allocating.
+    uint32_t Length() const;
+    uint32_t Remaining() const;
+    uint8_t CurrentState() const { return state; }
+
+private:
+    // Closes the inner file and releases the lock after a failure, so that
+    // one bad record does not leave the directory open for every later call.
+    void Abandon();
+
+    int32_t currentCluster = -1;
+    uint8_t state = Closed;
+    uint32_t currentId = 0;
+    std::string currentName;
+    XFileSystem host;
+    XBinaryTree names;
+    XIDBase ids;
+};

@@ -1,0 +1,101 @@
+// XFileSystem: the clustered host file of a store folder. Many inner files
+// live inside the one file "fs" as doubly linked chains of clusters; freed
+// chains wait on one free stack per cluster class ("fsinf<k>"); the geometry
+// is kept in "fsclsize". Failures are thrown as plain integer codes.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Failure codes of the clustered host file (thrown as int).
+enum XFileSystemError : int {
+    XFS_MOUNT = 16,          // files cannot be opened or created; geometry missing or damaged
+    XFS_NO_CLUSTER = 17,     // a cluster offset lies outside "fs"
+    XFS_CLUSTER_SIZE = 18,   // more data than a cluster holds
+    XFS_NO_START = 19,       // no inner file open / its class is not set
+    XFS_BROKEN_LINK = 20,    // a chain link does not point back, or the chain ends early
+    XFS_STACK_DAMAGED = 21,  // a free stack is damaged
+    XFS_HEADER_DAMAGED = 22, // a cluster header holds values it cannot hold
+    XFS_FULL = 23            // "fs" or an inner file would pass the 32-bit offsets of the format
+};
+
+class XFileSystem {
+public:
+    // The 16-byte header in front of every cluster's data area.
+    struct ClusterHeader {
+        int16_t used = 0;     // data bytes in use in this cluster
+        uint8_t cls = 255;    // class; 255 = not set
+        int32_t previous = -1;
+        int32_t next = -1;
+        int32_t total = 0;    // length of the inner file (read in the first cluster only)
+    };
+    static const int HeaderSize = 16;
+
+    // folder: an existing store folder. bufferMode 0..4 (the storage directory
+    // passes 2: buffered and flushed around every access). baseClusterSize -1 or
+    // maximumClass 255: take the geometry from the folder's "fsclsize".
+    XFileSystem(const char* folder, uint8_t bufferMode, int32_t bufferSize, int32_t baseClusterSize,
+                uint8_t maximumClass);
+    ~XFileSystem();
+    XFileSystem(const XFileSystem&) = delete;
+    XFileSystem& operator=(const XFileSystem&) = delete;
+
+    int32_t Create(uint32_t sizeHint);
+    bool Open(int32_t firstOffset);
+    void Close();
+    uint32_t Read(void* buffer, uint32_t length);
+    bool Write(const void* data, uint32_t length);
+    bool Free();
+
+    uint32_t ClusterSize(uint8_t cls) const;
+    uint8_t ClassForSize(uint32_t n) const;
+
+    int32_t BaseClusterSize() const { return baseClusterSize; }
+    uint8_t MaximumClass() const { return maximumClass; }
+    // Length of the open inner file; -1 when none is open.
+    int32_t Length() const { return firstOffset < 0 ? -1 : firstHeader.total; }
+    // Read/write position: -1 none open, -2 at the end.
+    int32_t Position() const { return position; }
+
+    // Header fields <-> the 16 bytes on disk.
+    static void EncodeHeader(const ClusterHeader& h, unsigned char* bytes);
+    static ClusterHeader DecodeHeader(const unsigned char* bytes);
+
+private:
+    int32_t AllocateCluster();
+    void PushFree(int32_t offset, uint8_t cls);
+    int32_t PopFree(uint8_t cls);
+    void ReadHeader(ClusterHeader& header, int32_t offset);
+    void WriteHeader(const ClusterHeader& header, int32_t offset);
+    void WriteCurrentData(const unsigned char* data, uint32_t n);
+    void ReadCurrentData(unsigned char* buffer, uint32_t from, uint32_t n);
+
+    void Fail(int code, const char* message, unsigned line);
+    void Sync(FILE* f);
+    void ApplyMode(FILE* f, std::vector<char>* ownBuffer);
+    int64_t HostLength();
+    void CheckClusterOffset(int64_t offset, uint8_t cls, int code, const char* message, unsigned line);
+    void ReadChainHeader(ClusterHeader& header, int32_t offset, uint8_t cls);
+    void Advance();
+    void ChainNew();
+    void CheckOpen();
+
+    int32_t baseClusterSize;
+    uint8_t maximumClass;
+    FILE* host = nullptr;
+    std::vector<FILE*> stacks;
+    std::vector<char> hostBuffer;
+    std::vector<std::vector<char>> stackBuffers;
+    int32_t currentOffset = -1;
+    ClusterHeader currentHeader;
+    int32_t position = -1;
+    int32_t firstOffset = -1;
+    ClusterHeader firstHeader;
+    uint8_t bufferMode;
+    int32_t bufferSize;
+    // Byte offset in the inner file where the current cluster's data begins.
+    int64_t currentStart = 0;
+    std::string folder;
+};
