@@ -1,0 +1,45 @@
+// Note HTML conversions: UTF-8 and the narrow (ANSI) text of this port,
+// picture references made absolute for pasting, collected for saving and
+// prefixed for editing, and word wrapping of short descriptions.
+//
+// Narrow text is UTF-8 here. The picture scans match element and attribute
+// names in any letter case on a copy whose ASCII letters are made capital;
+// that copy has the same length in units as the text, so every position found
+// in it holds in the text, whatever other characters stand before a picture.
+#pragma once
+
+#include "secondary/StringXP/StringXP.h"
+#include "secondary/VectorXP/VectorXP.h"
+
+// UTF-8 -> wide, up to the first zero byte. A byte that does not belong to a
+// well-formed sequence becomes U+FFFD.
+StringXP<char16_t> Utf8ToWide(const StringXP<char>& text);
+// Wide -> UTF-8: every unit up to the length, then cut at the first zero.
+StringXP<char> WideToUtf8(const StringXP<char16_t>& text);
+// UTF-8 -> narrow: WideToAnsi of Utf8ToWide (lossless for well-formed UTF-8).
+StringXP<char> Utf8ToAnsi(const StringXP<char>& text);
+// Narrow -> UTF-8: WideToUtf8 of AnsiToWide.
+StringXP<char> AnsiToUtf8(const StringXP<char>& text);
+
+// Every "V:IMAGEDATA" (any case) becomes "IMG", then every picture reference
+// becomes ResolveRelativePath(base, value). Throws "Can't access element
+// outside of boundaries" when "SRC=" ends the text, or (from the resolution)
+// for a relative value with an empty base or an empty value.
+void AbsolutizeImageSources(StringXP<char> base, StringXP<char>& html);
+
+// Copies every picture the wide HTML shows into ProgramFolder + folder under
+// the name <n><extension> (n: the number of its picture element, counting
+// every element from 0) and rewrites the reference to that name. A picture
+// that cannot be copied keeps its reference and is left out. No copy of a
+// pass overwrites a file that another picture of the pass is copied from.
+// Returns the new names in document order.
+VectorXP<StringXP<char> > CollectImageAttachments(StringXP<char> folder, StringXP<char16_t>& html);
+
+// Puts prefix in front of every relative picture reference (one without ":"
+// that does not start with "/").
+void PrefixImageSources(StringXP<char> prefix, StringXP<char16_t>& html);
+
+// Breaks the text at blanks (else tabs, else inside a word) into lines of at
+// most width characters (UTF-8 characters, never split), keeping existing
+// line breaks; lines end in CR LF.
+StringXP<char> WrapText(StringXP<char> text, unsigned int width);
