@@ -306,12 +306,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
-  // The file must end where its length said: a short read, or a file that
-  // grew past its length meanwhile, is not the whole file.
-  char extra;
-  ssize_t more = got == size ? read(fd, &extra, 1) : 0;
   close(fd);
-  if (got != size || more != 0) {
+  // A short read is not the whole file.
+  if (got != size) {
     bytes.clear();
     return false;
   }

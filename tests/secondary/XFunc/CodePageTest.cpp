@@ -1,0 +1,52 @@
+// Code pages: UTF-8 validation, Windows-1251 decoding, UTF-16 conversion.
+#include <gtest/gtest.h>
+
+#include "platform/os/CodePage.h"
+
+TEST(CodePage, ValidatesUtf8Strictly) {
+  struct Case {
+    std::string bytes;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {"plain", true},
+      {"Ёж", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"\xEF\xBB\xBFx", true},      // byte-order mark
+      {"\xC0\x80", false},          // overlong
+      {"\xE0\x80\xAF", false},      // overlong
+      {"\xED\xA0\x80", false},      // surrogate
+      {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
+      {"\xD0", false},              // cut short
+      {"\x80", false},              // lone continuation
+      {"\xCA\xED\xE8", false},      // Windows-1251
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::IsValidUtf8(c.bytes), c.valid) << c.bytes;
+}
+
+TEST(CodePage, Windows1251CoversTheWholeHighHalf) {
+  std::string all;
+  for (int b = 0x80; b <= 0xFF; ++b) all.push_back(static_cast<char>(b));
+  std::u16string w = platform::Cp1251ToUtf16(all);
+  ASSERT_EQ(w.size(), 128u);
+  EXPECT_EQ(w[0x80 - 0x80], 0x0402);
+  EXPECT_EQ(w[0x88 - 0x80], 0x20AC);
+  EXPECT_EQ(w[0xA8 - 0x80], 0x0401);  // Ё
+  EXPECT_EQ(w[0xB8 - 0x80], 0x0451);  // ё
+  EXPECT_EQ(w[0xB9 - 0x80], 0x2116);  // №
+  EXPECT_EQ(w[0xC0 - 0x80], 0x0410);  // А
+  EXPECT_EQ(w[0xFF - 0x80], 0x044F);  // я
+  EXPECT_EQ(platform::Cp1251ToUtf8("\xEF\xF0\xE8"), "при");
+  EXPECT_EQ(platform::NarrowFileTextToUtf8("\xEF\xF0\xE8"), "при");
+  EXPECT_EQ(platform::NarrowFileTextToUtf8("при"), "при");
+}
+
+TEST(CodePage, Utf16RoundTrip) {
+  std::u16string w = u"a\u00e9\u0436\u20ac\U0001F600";
+  std::string n = platform::Utf16ToUtf8(w);
+  EXPECT_EQ(n, "a\xC3\xA9\xD0\xB6\xE2\x82\xAC\xF0\x9F\x98\x80");
+  EXPECT_EQ(platform::NarrowToUtf16(n), w);
+  // A low surrogate alone, and a high one at the end.
+  EXPECT_EQ(platform::Utf16ToUtf8(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");
+  EXPECT_EQ(platform::Utf16ToUtf8(u"x" + std::u16string(1, char16_t(0xD83D))), "x\xEF\xBF\xBD");
+}
