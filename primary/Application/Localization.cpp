@@ -81,13 +81,13 @@ void Localization::Load(const std::string& language) {
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (error || !std::filesystem::exists(status)) return;  // no file: no entries
     if (!std::filesystem::is_regular_file(status)) {
-        LogRefusal(1, "Language file " + path + " is not a regular file");
+        LogRefusal(__LINE__, "Language file " + path + " is not a regular file");
         return;
     }
     const uintmax_t bytes = std::filesystem::file_size(path, error);
     if (error) return;
     if (bytes > MaxFileBytes) {
-        LogRefusal(2, "Language file " + path + " is too large (" + std::to_string(bytes) +
+        LogRefusal(__LINE__, "Language file " + path + " is too large (" + std::to_string(bytes) +
                           " bytes, at most " + std::to_string(MaxFileBytes) + ")");
         return;
     }
