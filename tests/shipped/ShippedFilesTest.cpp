@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "secondary/BaseHtmlHelp/BaseHtmlHelp.h"
+#include "secondary/HtmlParser/HtmlParser.h"
 #include "secondary/XFunc/ProgramFolder.h"
 
 namespace {
@@ -181,6 +182,38 @@ TEST(ShippedFilesTest, TemplatesHoldTheTagsTheirPagesFill) {
       at = text.find("<!--%", at + 5);
     }
     EXPECT_NE(text.find("</body>"), std::string::npos) << c.file;
+  }
+}
+
+TEST(ShippedFilesTest, TemplatesFillThroughTheTemplateEngine) {
+  // The note list: items go in after the kept tag, the last one first.
+  {
+    HtmlParser parser;
+    parser.LoadTemplate((kShipped + "html/listmessage.htm").c_str(), "", false);
+    parser.ParseTeg();
+    for (const char* item : {"<br>ITEM-0", "<br>ITEM-1", "<br>ITEM-2"}) parser.ReplaceTag("List", item, false);
+    const std::string page = parser.GetText();
+    const std::size_t tag = page.find("<!--%List%-->");
+    ASSERT_NE(tag, std::string::npos);
+    EXPECT_EQ(page.find("<br>ITEM-2<br>ITEM-1<br>ITEM-0"), tag + 13);
+    EXPECT_LT(page.find("<body"), tag);
+    EXPECT_GT(page.find("</body>"), tag);
+  }
+  // The empty list: the message takes the place of the tag.
+  {
+    HtmlParser parser;
+    parser.LoadTemplate((kShipped + "html/NotRecords.htm").c_str(), "", false);
+    parser.ParseTeg();
+    parser.ReplaceTag("NotRecords", "NO-NOTES-HERE", true);
+    const std::string page = parser.GetText();
+    EXPECT_NE(page.find("NO-NOTES-HERE"), std::string::npos);
+    EXPECT_EQ(page.find("<!--%"), std::string::npos);
+  }
+  // The new note: read whole, with the title element its creator replaces.
+  {
+    HtmlParser parser;
+    parser.LoadTemplate((kShipped + "html/NewRecord.htm").c_str(), "", false);
+    EXPECT_EQ(parser.GetText(), ReadFile(kShipped + "html/NewRecord.htm"));
   }
 }
 
