@@ -1,0 +1,139 @@
+// The note benchmark's book kept by DBScriv: the calls the windows make
+// (AddNote, SelectCategory, UpdateNote, FindNotes, DeleteNote) on a book
+// folder with its "cat" and "notes" stores.
+#include "bench/DBScrivBook.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "primary/DBScriv/DBScriv.h"
+
+namespace bench {
+
+namespace {
+
+std::size_t Utf8Length(const StringXP<char16_t>& s) {
+  std::size_t n = 0;
+  const char16_t* u = s.c_str();
+  for (uint32_t i = 0; i < s.Length(); ++i) {
+    char16_t c = u[i];
+    if (c < 0x80) n += 1;
+    else if (c < 0x800) n += 2;
+    else if (c >= 0xD800 && c < 0xDC00) { n += 4; ++i; }
+    else n += 3;
+  }
+  return n;
+}
+
+LoadTally Tally() {
+  LoadTally t;
+  for (uint32_t i = 0; i < RecordList->Count(); ++i) {
+    RecordedNote& n = RecordList->At(i);
+    std::uint64_t pictures = 0;
+    for (auto& f : n.files) pictures += f.second.Count();
+    t.Add(Utf8Length(n.title), Utf8Length(n.text), pictures);
+  }
+  return t;
+}
+
+class DBScrivBook : public BenchBook {
+ public:
+  ~DBScrivBook() override { Close(); }
+  std::string Name() const override { return "DBScriv"; }
+
+  void Create(const std::string& folder, int categories) override {
+    MakeFolder(folder);
+    MakeFolder(folder + "/cat");
+    MakeFolder(folder + "/notes");
+    Open(folder);
+    for (int i = 0; i < categories; ++i) {
+      std::unique_ptr<NoteCategory> c(static_cast<NoteCategory*>(NewCategoryObject()));
+      c->caption = StringXP<char16_t>(Utf8To16("Category " + std::to_string(i + 1)));
+      CurrentDB->AddCategory(c.get());
+    }
+    LoadIds();
+  }
+
+  void Open(const std::string& folder) override {
+    Close();
+    CurrentDB = new DBScriv(StringXP<char>(folder.c_str()));
+    LoadIds();
+  }
+
+  void Close() override {
+    delete CurrentDB;
+    CurrentDB = nullptr;
+  }
+
+  std::uint64_t AddNote(const GenNote& g) override {
+    std::unique_ptr<RecordedNote> n(static_cast<RecordedNote*>(NewNoteObject()));
+    n->categoryId = ids_.at(static_cast<std::size_t>(g.category));
+    n->title = StringXP<char16_t>(Utf8To16(g.title));
+    n->text = StringXP<char16_t>(Utf8To16(g.html));
+    for (const Picture& p : g.pictures) {
+      RecordedNote::File f;
+      f.first = StringXP<char16_t>(Utf8To16(p.name));
+      f.second.Resize(static_cast<uint32_t>(p.content->size()));
+      std::memcpy(f.second.Data(), p.content->data(), p.content->size());
+      n->files.push_back(std::move(f));
+    }
+    return CurrentDB->AddNote(n.get());
+  }
+
+  void Trim() override { RecordList->Clear(); }
+
+  LoadTally ListCategory(int category) override {
+    CurrentDB->SelectCategory(ids_.at(static_cast<std::size_t>(category)));
+    return Tally();
+  }
+
+  std::vector<std::uint64_t> ShownIds() const override {
+    std::vector<std::uint64_t> out;
+    for (uint32_t id : RecordList->GetIds()) out.push_back(id);
+    return out;
+  }
+
+  void GrowNote(std::uint64_t id, const Picture& extra) override {
+    RecordedNote n;
+    n.CopyFrom(RecordList->At(RecordList->FindIndex(static_cast<uint32_t>(id))));
+    RecordedNote::File f;
+    f.first = StringXP<char16_t>(Utf8To16(extra.name));
+    f.second.Resize(static_cast<uint32_t>(extra.content->size()));
+    std::memcpy(f.second.Data(), extra.content->data(), extra.content->size());
+    n.files.push_back(std::move(f));
+    CurrentDB->UpdateNote(n);
+  }
+
+  void ShrinkNote(std::uint64_t id) override {
+    RecordedNote n;
+    n.CopyFrom(RecordList->At(RecordList->FindIndex(static_cast<uint32_t>(id))));
+    if (n.files.empty()) return;
+    n.files.pop_back();
+    CurrentDB->UpdateNote(n);
+  }
+
+  LoadTally Search(const std::string& word, bool inTitle) override {
+    SearchNote c;
+    (inTitle ? c.titlePhrase : c.textPhrase) = StringXP<char16_t>(Utf8To16(word));
+    CurrentDB->FindNotes(c);
+    CurrentDB->SetCurrentCategory(0);
+    return Tally();
+  }
+
+  void DeleteNote(std::uint64_t id) override { CurrentDB->DeleteNote(static_cast<uint32_t>(id), false); }
+
+ private:
+  void LoadIds() {
+    ids_.clear();
+    for (uint32_t i = 0; i < CategoryList->Count(); ++i) ids_.push_back(CategoryList->At(i).id);
+  }
+  std::vector<uint32_t> ids_;
+};
+
+}  // namespace
+
+std::unique_ptr<BenchBook> MakeDBScrivBook() { return std::make_unique<DBScrivBook>(); }
+
+}  // namespace bench

@@ -1,0 +1,102 @@
+// Payload fields of the category and note records (see PersistedText.h).
+#include "primary/DBScriv/PersistedText.h"
+
+#include <cstring>
+#include <string>
+
+const char* const DamagedRecordText = "The record is damaged: a stored length runs past its end";
+
+void PayloadWriter::Raw(const void* data, std::size_t n) {
+  const unsigned char* p = static_cast<const unsigned char*>(data);
+  bytes.insert(bytes.end(), p, p + n);
+}
+
+void PayloadWriter::Number(uint32_t value) {
+  unsigned char b[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                        static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+  Raw(b, 4);
+}
+
+void PayloadWriter::Wide(const StringXP<char16_t>& text) {
+  const uint32_t n = text.Length();
+  Number(n);
+  const char16_t* units = text.c_str();
+  std::size_t at = bytes.size();
+  bytes.resize(at + 2 * static_cast<std::size_t>(n));
+  for (uint32_t i = 0; i < n; ++i) {
+    bytes[at + 2 * i] = static_cast<unsigned char>(units[i]);
+    bytes[at + 2 * i + 1] = static_cast<unsigned char>(units[i] >> 8);
+  }
+}
+
+void PayloadWriter::Block(const VectorXP<unsigned char>& block) {
+  Number(block.Count());
+  if (block.Count() > 0) Raw(block.Data(), block.Count());
+}
+
+void PayloadWriter::WriteTo(XFSWrapper& storage) {
+  // The storage directory takes 32-bit lengths; a payload never comes near.
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    std::size_t n = bytes.size() - done;
+    if (n > 0x40000000u) n = 0x40000000u;
+    storage.Write(bytes.data() + done, static_cast<uint32_t>(n));
+    done += n;
+  }
+}
+
+PayloadReader::PayloadReader(XFSWrapper& s) : storage(s) {}
+
+void PayloadReader::Need(uint64_t n) {
+  if (n > storage.Remaining()) throw DamagedRecordText;
+}
+
+void PayloadReader::Raw(void* data, uint32_t n) {
+  if (n == 0) return;
+  Need(n);
+  storage.Read(data, n);
+}
+
+uint32_t PayloadReader::Number() {
+  unsigned char b[4];
+  Raw(b, 4);
+  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
+         (static_cast<uint32_t>(b[3]) << 24);
+}
+
+uint32_t PayloadReader::Count(uint32_t minEntryBytes) {
+  uint32_t n = Number();
+  Need(static_cast<uint64_t>(n) * minEntryBytes);
+  return n;
+}
+
+void PayloadReader::Wide(StringXP<char16_t>& text) {
+  const uint32_t n = Number();
+  if (n == 0) {
+    text = StringXP<char16_t>();
+    return;
+  }
+  Need(2ull * n);
+  std::vector<unsigned char> raw(2 * static_cast<std::size_t>(n));
+  storage.Read(raw.data(), static_cast<uint32_t>(raw.size()));
+  // Every unit is kept, U+0000 included: the text is never cut at a zero.
+  std::u16string units(n, u'\0');
+  for (uint32_t i = 0; i < n; ++i)
+    units[i] = static_cast<char16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
+  text = StringXP<char16_t>(units);
+}
+
+void PayloadReader::Block(VectorXP<unsigned char>& block) {
+  const uint32_t n = Number();
+  if (n == 0) {
+    block.Resize(0);
+    return;
+  }
+  Need(n);
+  block.Resize(n);
+  storage.Read(block.Data(), n);
+}
+
+void ReadByteBlock(XFSWrapper& storage, VectorXP<unsigned char>& bytes) {
+  PayloadReader(storage).Block(bytes);
+}

@@ -1,0 +1,61 @@
+// The pieces every category and note payload is built from: 32-bit
+// little-endian numbers, persisted wide strings (a 32-bit length in UTF-16
+// units, then the units little-endian, no terminator) and byte blocks (a
+// 32-bit length in bytes, then the bytes).
+//
+// PayloadWriter gathers a whole payload in memory and hands it to the
+// storage directory in one Write: the inner file receives the same bytes in
+// the same order as field-by-field writes would give it.
+//
+// PayloadReader reads fields from the open inner file and checks every
+// stored length and count against the bytes the inner file still holds
+// before anything is allocated, so a damaged record fails with
+// DamagedRecordText instead of reading garbage or asking for gigabytes.
+#ifndef PRIMARY_DBSCRIV_PERSISTEDTEXT_H
+#define PRIMARY_DBSCRIV_PERSISTEDTEXT_H
+
+#include <cstdint>
+#include <vector>
+
+#include "secondary/StringXP/StringXP.h"
+#include "secondary/VectorXP/VectorXP.h"
+#include "secondary/XFileSystem/XFSWrapper.h"
+
+// Thrown (as const char*) when a stored length or count runs past the end
+// of its record.
+extern const char* const DamagedRecordText;
+
+class PayloadWriter {
+ public:
+  void Number(uint32_t value);
+  void Wide(const StringXP<char16_t>& text);
+  void Block(const VectorXP<unsigned char>& bytes);
+  // Writes everything gathered to the open inner file.
+  void WriteTo(XFSWrapper& storage);
+  const std::vector<unsigned char>& Bytes() const { return bytes; }
+
+ private:
+  void Raw(const void* data, std::size_t n);
+  std::vector<unsigned char> bytes;
+};
+
+class PayloadReader {
+ public:
+  explicit PayloadReader(XFSWrapper& storage);
+  uint32_t Number();
+  // A count of entries that take at least minEntryBytes each.
+  uint32_t Count(uint32_t minEntryBytes);
+  void Wide(StringXP<char16_t>& text);
+  void Block(VectorXP<unsigned char>& bytes);
+  // n raw bytes; fails when the record holds fewer.
+  void Raw(void* data, uint32_t n);
+
+ private:
+  void Need(uint64_t n);
+  XFSWrapper& storage;
+};
+
+// Reads a byte block (length, then the bytes; length 0 empties the vector).
+void ReadByteBlock(XFSWrapper& storage, VectorXP<unsigned char>& bytes);
+
+#endif

@@ -1,0 +1,43 @@
+// SearchNote: the criteria of a note search (two time ranges, a title phrase,
+// a text phrase, ignore case), and NoteMatches, the notes store's match
+// predicate that tests one note against them.
+#ifndef PRIMARY_DBSCRIV_SEARCHNOTE_H
+#define PRIMARY_DBSCRIV_SEARCHNOTE_H
+
+#include <cstdint>
+#include <string>
+
+#include "secondary/AbstractContainer/XContainer.h"
+#include "secondary/StringXP/StringXP.h"
+
+class RecordedNote;
+
+class SearchNote : public XContainer::XObject::SObject {
+ public:
+  uint32_t createdFrom = 0;
+  uint32_t createdTo = 0xFFFFFFFFu;
+  uint32_t modifiedFrom = 0;
+  uint32_t modifiedTo = 0xFFFFFFFFu;
+  StringXP<char16_t> titlePhrase;  // words the title must hold
+  StringXP<char16_t> textPhrase;   // words the page must hold
+  uint8_t ignoreCase = 0;          // 1: letter case does not matter
+
+  SearchNote() = default;
+  ~SearchNote() override;
+  SearchNote* Self() override { return this; }
+};
+
+// True keeps the note (a RecordedNote) for the criteria (a SearchNote):
+// a note whose text-and-number list starts with a non-zero number is always
+// kept; otherwise both times must lie in their ranges, the title must hold
+// every word of the title phrase and the page (or the first text of that
+// list) every word of the text phrase. Words are the blank-separated pieces
+// of a phrase, found as plain substrings of the narrow (UTF-8) text, also
+// inside longer words and inside markup; with ignore case both sides are
+// upper-cased first. An empty title or page drops no note.
+bool NoteMatches(XContainer::XObject& note, XContainer::XObject::SObject& criteria);
+
+// The word test alone, on wide texts.
+bool TextHoldsWords(const std::u16string& haystack, const std::u16string& phrase, bool ignoreCase);
+
+#endif
