@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -32,6 +31,27 @@ std::string ReadFile(const std::string& path) {
 bool Exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Every value of attr="..." in the text, in order.
+std::vector<std::string> AttributeValues(const std::string& text, const std::string& attr) {
+  std::vector<std::string> values;
+  const std::string open = attr + "=\"";
+  for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+    const std::size_t start = at + open.size();
+    const std::size_t end = text.find('"', start);
+    if (end == std::string::npos) break;
+    values.push_back(text.substr(start, end - start));
+  }
+  return values;
+}
+
+bool FourDigits(const std::string& s) {
+  if (s.size() != 4) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
 }
 
 bool ValidUtf8(const std::string& s) {
@@ -109,22 +129,20 @@ TEST_F(ShippedHelpTest, EveryHelpFileParsesAndHoldsTheOpenedTopics) {
 }
 
 TEST_F(ShippedHelpTest, LinksLeadToExistingTopicsInTheFormTheHelpWindowFollows) {
-  const std::regex href("href=\"([^\"]*)\"");
   for (const char* name : kHelpFiles) {
     BaseHtmlHelp help(name, help_.c_str());
     const std::size_t count = help.Topics().size() - 1;
     std::set<long> linked;
     for (std::size_t n = 0; n < count; ++n) {
       const std::string topic = help.Topics()[n].topic.c_str();
-      for (auto it = std::sregex_iterator(topic.begin(), topic.end(), href); it != std::sregex_iterator(); ++it) {
-        const std::string address = (*it)[1];
+      for (const std::string& address : AttributeValues(topic, "href")) {
         // The help window hands addresses holding "http://" or "mailto:" to
         // the shell and reads every other one as a topic number from its
         // last four characters.
         if (address.find("http://") != std::string::npos || address.find("mailto:") != std::string::npos) continue;
         ASSERT_GE(address.size(), 4u) << name << ": " << address;
         const std::string last4 = address.substr(address.size() - 4);
-        ASSERT_TRUE(std::regex_match(last4, std::regex("[0-9]{4}"))) << name << ": " << address;
+        ASSERT_TRUE(FourDigits(last4)) << name << ": " << address;
         const long target = std::atol(last4.c_str());
         EXPECT_LT(static_cast<std::size_t>(target), count) << name << ": link " << address << " in topic " << n;
         linked.insert(target);
@@ -144,11 +162,13 @@ TEST_F(ShippedHelpTest, MissingLanguageShowsTheShippedEnglishHelp) {
 }
 
 TEST(ShippedFilesTest, HelpPicturesExist) {
-  const std::regex src("src=\"\\.\\./html/([^\"]+)\"");
   for (const char* name : kHelpFiles) {
     const std::string text = ReadFile(kShipped + "help/" + name);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), src); it != std::sregex_iterator(); ++it) {
-      EXPECT_TRUE(Exists(kShipped + "html/" + std::string((*it)[1]))) << name << ": " << (*it)[1];
+    const std::vector<std::string> sources = AttributeValues(text, "src");
+    EXPECT_FALSE(sources.empty()) << name;
+    for (const std::string& src : sources) {
+      ASSERT_EQ(src.compare(0, 8, "../html/"), 0) << name << ": " << src;
+      EXPECT_TRUE(Exists(kShipped + "html/" + src.substr(8))) << name << ": " << src;
     }
   }
 }
