@@ -52,8 +52,13 @@ const char SIniFileClass::EscapePrefix[] = "+ESC758465ESC+";
 
 std::string SIniFileClass::EncodeValue(const std::string& value) {
   const std::string prefix = EscapePrefix;
+  // Plain when the value line reads back as the value: no comment mark at
+  // its start, no line break, no blank or tab at either end (lines are
+  // trimmed), and not taken for an escaped value.
+  bool edgeBlank = !value.empty() && (value.front() == ' ' || value.front() == '\t' || value.back() == ' ' ||
+                                      value.back() == '\t');
   bool needs = (!value.empty() && value[0] == ';') || value.find('\r') != std::string::npos ||
-               value.find('\n') != std::string::npos || value.compare(0, prefix.size(), prefix) == 0;
+               value.find('\n') != std::string::npos || edgeBlank || value.compare(0, prefix.size(), prefix) == 0;
   if (!needs) return value;
   std::size_t trailing = value.size();
   while (trailing > 0 && value[trailing - 1] == ' ') --trailing;

@@ -4,7 +4,8 @@
 // read with CR LF or LF. Only keys the file already has can be changed.
 //
 // Values that a plain value line cannot hold (one starting with ";", one
-// holding a CR or LF, one starting with the escape prefix itself) are
+// holding a CR or LF, one with a blank or tab at either end, which loading
+// trims, one starting with the escape prefix itself) are
 // written as EscapePrefix followed by the value with "\" "\r" "\n" "\t" and
 // trailing blanks escaped; such a line reads back as the original value.
 // Every other value is written exactly as before.

@@ -187,6 +187,8 @@ TEST(SIniFile, ValuesAPlainLineCannotHoldReadBackTheSame) {
       ";with \\ back\\slash and\ttab  ",
       "\\r stays plain",
       "",
+      "  blanks around  ",
+      "\ttabbed\t",
   };
   for (const std::string& v : values) {
     SCOPED_TRACE(v);
