@@ -69,17 +69,16 @@ S TrimTrailingNewlinesT(const S& text) {
 }
 
 template <typename T>
-std::basic_string<T> ReplaceAllT(const T* text, const T* find, const T* replace, int start) {
-  std::basic_string<T> src = text ? std::basic_string<T>(text) : std::basic_string<T>();
-  std::size_t flen = CLength(find);
+std::basic_string<T> ReplaceAllS(const std::basic_string<T>& src, const std::basic_string<T>& find,
+                                 const std::basic_string<T>& rep, int start) {
+  std::size_t flen = find.size();
   if (flen == 0) return src;
-  std::basic_string<T> rep = replace ? std::basic_string<T>(replace) : std::basic_string<T>();
   std::size_t from = start < 0 ? 0 : static_cast<std::size_t>(start);
   if (from >= src.size()) return src;
   std::basic_string<T> out = src.substr(0, from);
   std::size_t i = from;
   while (i < src.size()) {
-    if (i + flen <= src.size() && src.compare(i, flen, find, flen) == 0) {
+    if (i + flen <= src.size() && src.compare(i, flen, find) == 0) {
       out += rep;
       i += flen;
     } else {
@@ -88,6 +87,12 @@ std::basic_string<T> ReplaceAllT(const T* text, const T* find, const T* replace,
     }
   }
   return out;
+}
+
+template <typename T>
+std::basic_string<T> ReplaceAllT(const T* text, const T* find, const T* replace, int start) {
+  typedef std::basic_string<T> S;
+  return ReplaceAllS(text ? S(text) : S(), find ? S(find) : S(), replace ? S(replace) : S(), start);
 }
 
 std::string CtimeLine(time_t t) {
@@ -148,6 +153,13 @@ std::string ReplaceAll(const char* text, const char* find, const char* replace, 
 }
 std::u16string ReplaceAllWide(const char16_t* text, const char16_t* find, const char16_t* replace, int start) {
   return ReplaceAllT(text, find, replace, start);
+}
+std::string ReplaceAll(const std::string& text, const std::string& find, const std::string& replace, int start) {
+  return ReplaceAllS(text, find, replace, start);
+}
+std::u16string ReplaceAllWide(const std::u16string& text, const std::u16string& find, const std::u16string& replace,
+                              int start) {
+  return ReplaceAllS(text, find, replace, start);
 }
 
 bool IsDigits(const char* text) {
@@ -235,6 +247,10 @@ std::string ToUpperCyr(eru_string text) {
 }
 
 // ---- paths ---------------------------------------------------------------------------
+
+std::string ExtractDirectory(const std::string& path) { return ExtractDirectory(path.c_str()); }
+
+bool IsDigits(const std::string& text) { return IsDigits(text.c_str()) && text.find('\0') == std::string::npos; }
 
 std::string ExtractDirectory(const char* path) {
   std::string p = path ? path : "";

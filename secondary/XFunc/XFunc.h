@@ -45,9 +45,14 @@ std::u16string TrimTrailingNewlines(const std::u16string& text);
 // searched again. An empty find returns the text unchanged.
 std::string ReplaceAll(const char* text, const char* find, const char* replace, int start);
 std::u16string ReplaceAllWide(const char16_t* text, const char16_t* find, const char16_t* replace, int start);
+// The same on standard strings (zero characters inside them included).
+std::string ReplaceAll(const std::string& text, const std::string& find, const std::string& replace, int start);
+std::u16string ReplaceAllWide(const std::u16string& text, const std::u16string& find, const std::u16string& replace,
+                              int start);
 
 // False for null or empty; true when every character is 0 to 9.
 bool IsDigits(const char* text);
+bool IsDigits(const std::string& text);
 
 // ---- pseudo-random numbers ---------------------------------------------------
 
@@ -84,6 +89,7 @@ std::string ToUpperCyr(eru_string text);
 // The folder part of a path: up to and including the later of its last "\"
 // and last "/"; the empty text when it has neither.
 std::string ExtractDirectory(const char* path);
+std::string ExtractDirectory(const std::string& path);
 
 // ---- the storage engine's last failure ---------------------------------------
 

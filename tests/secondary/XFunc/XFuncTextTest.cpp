@@ -87,6 +87,10 @@ TEST(XFuncReplace, ReplacesWithoutOverlapOrRescan) {
   EXPECT_EQ(ReplaceAll("abc", "", "x", 0), "abc");
   EXPECT_EQ(ReplaceAll("abc", "c", nullptr, 0), "ab");
   EXPECT_EQ(ReplaceAllWide(u"a\u0436a", u"\u0436", u"zz", 0), u"azza");
+  std::string withZero("a\0b", 3);
+  EXPECT_EQ(ReplaceAll(withZero, std::string("b"), std::string("c"), 0), std::string("a\0c", 3));
+  EXPECT_EQ(ReplaceAll(std::string("x-y"), "-", "+", 0), "x+y");
+  EXPECT_EQ(ReplaceAllWide(std::u16string(u"x-y"), u"-", u"", 0), u"xy");
 }
 
 TEST(XFuncDigits, OnlyNonEmptyDecimalDigits) {
@@ -95,6 +99,8 @@ TEST(XFuncDigits, OnlyNonEmptyDecimalDigits) {
   EXPECT_FALSE(IsDigits(""));
   EXPECT_FALSE(IsDigits(nullptr));
   EXPECT_FALSE(IsDigits("-1"));
+  EXPECT_TRUE(IsDigits(std::string("42")));
+  EXPECT_FALSE(IsDigits(std::string("4\0" "2", 3)));
 }
 
 TEST(XFuncUpper, CapitalisesAsciiCyrillicAndLatin1KeepingBytePositions) {
@@ -120,6 +126,7 @@ TEST(XFuncPaths, ExtractDirectoryTakesTheLaterSeparator) {
   EXPECT_EQ(ExtractDirectory("/x/"), "/x/");
   EXPECT_EQ(ExtractDirectory(""), "");
   EXPECT_EQ(ExtractDirectory(nullptr), "");
+  EXPECT_EQ(ExtractDirectory(std::string("/a/b")), "/a/");
 }
 
 TEST(XFuncRandom, SuccessiveNumbersDiffer) {
