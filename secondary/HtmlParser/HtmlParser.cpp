@@ -318,7 +318,7 @@ void HtmlParser::PageThema(const char* opening, const char* closing, std::string
         }
         InsertText("</a>", static_cast<unsigned>(b), false);
         // "</a>" stands in front of the closing tag: the tag moves with it.
-        ShiftPositions(forwardCursor - 1, 4, true);
+        tags[forwardCursor - 1].position += 4;
     }
 }
 

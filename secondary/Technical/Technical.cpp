@@ -248,7 +248,10 @@ VectorXP<StringXP<char> > CollectImageAttachments(StringXP<char> folder, StringX
         }
         const std::string temp = stem + std::to_string(i);
         provisional.paths[i] = temp;
-        if (OFileSystem::CopyFileUrl(source, temp, true)) {
+        // A relative reference is taken from the program folder (never from
+        // the working folder, which may be anywhere), then from the folder.
+        const std::string first = IsAbsoluteReference(source) ? source : ProgramFolder + source;
+        if (OFileSystem::CopyFileUrl(first, temp, true)) {
             pic.collected = true;
             continue;
         }
