@@ -11,11 +11,8 @@ struct PairRange {
 const PairRange kPairs[] = {
     {0x0100, 0x012F}, {0x0132, 0x0137}, {0x014A, 0x0177}, {0x01A0, 0x01A5}, {0x01DE, 0x01EF},
     {0x01F8, 0x021F}, {0x0222, 0x0233}, {0x0246, 0x024F}, {0x03D8, 0x03EF}, {0x0460, 0x0481},
-    {0x048A, 0x04BF}, {0x04D0, 0x052F}, {0x1E00, 0x1E95}, {0x1EA0, 0x1EFF},
-};
-// Ranges where the capital stands at odd offsets (small letter at even ones).
-const PairRange kOddPairs[] = {
-    {0x0139, 0x0148}, {0x0179, 0x017E}, {0x01B3, 0x01B6}, {0x01CD, 0x01DC}, {0x04C1, 0x04CE},
+    {0x048A, 0x04BF}, {0x04D0, 0x052F}, {0x1E00, 0x1E95}, {0x1EA0, 0x1EFF}, {0x0139, 0x0148},
+    {0x0179, 0x017E}, {0x01B3, 0x01B6}, {0x01CD, 0x01DC}, {0x04C1, 0x04CE},
 };
 
 int Decode(const std::string& s, std::size_t i, char32_t& cp) {
@@ -78,8 +75,6 @@ char32_t UpperCodePoint(char32_t c) {
   if (c == 0xB5) return 0x39C;  // micro sign: Greek capital mu
   for (const PairRange& r : kPairs)
     if (c >= r.first && c <= r.last) return ((c - r.first) % 2 == 1) ? c - 1 : c;
-  for (const PairRange& r : kOddPairs)
-    if (c >= r.first && c <= r.last) return ((c - r.first) % 2 == 0) ? c - 1 : c;
   if (c == 0x131) return 'I';    // dotless i
   if (c == 0x17F) return 'S';    // long s
   // Greek.

@@ -1,0 +1,198 @@
+// The note search: words of the phrases, letter case in several scripts,
+// the four time bounds, the text-and-number list, searching the whole book
+// and searching among the results.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <memory>
+
+#include "primary/DBScriv/TextFold.h"
+#include "tests/primary/DBScriv/BookFixture.h"
+
+namespace {
+
+typedef std::vector<uint32_t> Ids;
+
+bool Matches(const std::u16string& title, const std::u16string& text, const std::u16string& titlePhrase,
+             const std::u16string& textPhrase, bool ignoreCase) {
+  RecordedNote n;
+  n.title = StringXP<char16_t>(title);
+  n.text = StringXP<char16_t>(text);
+  SearchNote c;
+  c.titlePhrase = StringXP<char16_t>(titlePhrase);
+  c.textPhrase = StringXP<char16_t>(textPhrase);
+  c.ignoreCase = ignoreCase ? 1 : 0;
+  return NoteMatches(n, c);
+}
+
+TEST(NoteMatchesTest, WordsOfThePhrases) {
+  struct Case {
+    const char16_t* title;
+    const char16_t* text;
+    const char16_t* titlePhrase;
+    const char16_t* textPhrase;
+    bool ignoreCase;
+    bool kept;
+  };
+  const Case cases[] = {
+      {u"The red fox", u"", u"red fox", u"", false, true},
+      {u"red hen", u"", u"red fox", u"", false, false},
+      {u"", u"", u"red fox", u"", false, true},  // an empty title drops nothing
+      {u"fox red", u"", u"  red   fox ", u"", false, true},
+      {u"redfoxes", u"", u"fox red", u"", false, true},  // inside longer words
+      {u"red", u"", u"RED", u"", false, false},
+      {u"red", u"", u"RED", u"", true, true},
+      {u"x", u"<table><tr>", u"", u"table", false, true},  // markup is searched too
+      {u"x", u"<p>a</p>", u"", u"table", false, false},
+      {u"x", u"", u"", u"table", false, true},  // an empty page drops nothing
+      {u"x", u"y", u"   ", u"", false, true},
+      {u"привет мир", u"", u"привет", u"", false, true},
+      {u"привет мир", u"", u"ПРИВЕТ", u"", false, false},
+      {u"привет мир", u"", u"ПРИВЕТ", u"", true, true},
+      {u"ПРИВЕТ", u"", u"привет", u"", true, true},
+      {u"Ёлка и ёж", u"", u"ЁЖ ёлка", u"", true, true},
+      {u"été à Paris", u"", u"ÉTÉ", u"", true, true},
+      {u"Straße Œuvre", u"", u"œuvre", u"", true, true},
+      {u"Ελληνικά", u"", u"ΕΛΛΗΝΙΚΆ", u"", true, true},
+      {u"łódź", u"", u"ŁÓDŹ", u"", true, true},
+      {u"Հայաստան", u"", u"ՀԱՅԱՍՏԱՆ", u"", true, true},
+      {u"Ǎǎ Ӂӂ Ƴƴ", u"", u"ǍǍ ӁӁ ƳƳ", u"", true, true},
+      {u"日本語のノート", u"", u"ノート", u"", true, true},
+      {u"日本語", u"", u"ノート", u"", true, false},
+      {u"a", u"Съешь же ещё этих мягких булок", u"", u"ЕЩЁ МЯГКИХ", true, true},
+      {u"a", u"Съешь же ещё этих мягких булок", u"", u"ещё хлеба", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    EXPECT_EQ(Matches(c.title, c.text, c.titlePhrase, c.textPhrase, c.ignoreCase), c.kept);
+  }
+}
+
+TEST(NoteMatchesTest, UpperCasingNeverSplitsCharacters) {
+  EXPECT_EQ(UpperCaseNarrow("abc xyz"), "ABC XYZ");
+  EXPECT_EQ(UpperCaseNarrow("привет ёж"), "ПРИВЕТ ЁЖ");
+  EXPECT_EQ(UpperCaseNarrow("ÿ ß 1"), "Ÿ ß 1");
+  // Bytes that are not UTF-8 stay as they are.
+  EXPECT_EQ(UpperCaseNarrow(std::string("a\xFF\xC3", 3)), std::string("A\xFF\xC3", 3));
+  // A capital letter of one script never matches a byte run in another.
+  EXPECT_FALSE(Matches(u"Ѐ", u"", u"Р", u"", true));
+}
+
+TEST(NoteMatchesTest, TimeBounds) {
+  RecordedNote n;
+  n.created = 1000;
+  n.modified = 2000;
+  struct Case {
+    uint32_t createdFrom, createdTo, modifiedFrom, modifiedTo;
+    bool kept;
+  };
+  const Case cases[] = {
+      {0, 0xFFFFFFFF, 0, 0xFFFFFFFF, true}, {1000, 1000, 2000, 2000, true}, {1001, 0xFFFFFFFF, 0, 0xFFFFFFFF, false},
+      {0, 999, 0, 0xFFFFFFFF, false},       {0, 0xFFFFFFFF, 2001, 0xFFFFFFFF, false},
+      {0, 0xFFFFFFFF, 0, 1999, false},
+  };
+  for (const Case& c : cases) {
+    SearchNote s;
+    s.createdFrom = c.createdFrom;
+    s.createdTo = c.createdTo;
+    s.modifiedFrom = c.modifiedFrom;
+    s.modifiedTo = c.modifiedTo;
+    EXPECT_EQ(NoteMatches(n, s), c.kept) << (&c - cases);
+  }
+}
+
+TEST(NoteMatchesTest, TextAndNumberList) {
+  RecordedNote n;
+  n.text = StringXP<char16_t>(u"page words");
+  n.created = 5;
+  SearchNote s;
+  s.createdFrom = 100;  // drops the note by time
+  s.textPhrase = StringXP<char16_t>(u"nothing");
+  n.textNumbers.push_back(RecordedNote::TextNumber(StringXP<char16_t>(u"listed"), 1));
+  EXPECT_TRUE(NoteMatches(n, s));  // a first number other than 0 keeps it whatever the criteria
+  n.textNumbers[0].second = 0;
+  EXPECT_FALSE(NoteMatches(n, s));
+  s.createdFrom = 0;
+  s.textPhrase = StringXP<char16_t>(u"listed");
+  EXPECT_TRUE(NoteMatches(n, s));  // the first entry's text stands in for the page
+  s.textPhrase = StringXP<char16_t>(u"page");
+  EXPECT_FALSE(NoteMatches(n, s));
+}
+
+TEST_F(BookTest, FindNotesAndFindInResults) {
+  Open();
+  AddCategory(u"A");
+  AddCategory(u"B");
+  AddNote(1, u"Red fox", u"<p>quick brown</p>");    // 1
+  AddNote(2, u"red hen", u"<p>slow brown</p>");     // 2
+  AddNote(1, u"Привет", u"<p>быстрая лиса</p>");    // 3
+  AddNote(2, u"blue fox", u"<p>quick grey</p>");    // 4
+  // Changed long ago: note 5.
+  {
+    std::unique_ptr<RecordedNote> n(static_cast<RecordedNote*>(NewNoteObject()));
+    n->categoryId = 1;
+    n->title = StringXP<char16_t>(u"old fox");
+    n->modified = 1000;
+    CurrentDB->AddNote(n.get());
+  }
+  SearchNote all;
+  CurrentDB->FindNotes(all);
+  EXPECT_EQ(RecordList->GetIds(), (Ids{1, 2, 3, 4, 5}));
+
+  SearchNote c;
+  c.titlePhrase = StringXP<char16_t>(u"fox");
+  CurrentDB->FindNotes(c);
+  EXPECT_EQ(RecordList->GetIds(), (Ids{1, 4, 5}));
+  // Found notes come whole.
+  EXPECT_EQ(std::u16string(RecordList->At(0).text.c_str()), u"<p>quick brown</p>");
+
+  SearchNote q;
+  q.textPhrase = StringXP<char16_t>(u"QUICK");
+  q.ignoreCase = 1;
+  CurrentDB->FindInResults(q);
+  EXPECT_EQ(RecordList->GetIds(), (Ids{1, 4, 5}));  // note 5 has an empty page, which drops nothing
+
+  SearchNote cyr;
+  cyr.titlePhrase = StringXP<char16_t>(u"ПРИВЕТ");
+  cyr.ignoreCase = 1;
+  CurrentDB->FindNotes(cyr);
+  EXPECT_EQ(RecordList->GetIds(), Ids{3});
+  cyr.ignoreCase = 0;
+  CurrentDB->FindNotes(cyr);
+  EXPECT_TRUE(RecordList->GetIds().empty());
+
+  const uint32_t now = static_cast<uint32_t>(time(nullptr));
+  SearchNote week;
+  week.modifiedFrom = now - 604800;
+  week.modifiedTo = now + 60;
+  CurrentDB->FindNotes(week);
+  EXPECT_EQ(RecordList->GetIds(), (Ids{1, 2, 3, 4}));
+  SearchNote future;
+  future.createdFrom = now + 3600;
+  CurrentDB->FindNotes(future);
+  EXPECT_TRUE(RecordList->GetIds().empty());
+  SearchNote past;
+  past.createdTo = now - 3600;
+  CurrentDB->FindNotes(past);
+  EXPECT_TRUE(RecordList->GetIds().empty());
+}
+
+TEST_F(BookTest, FindInResultsSkipsDeletedNotes) {
+  Open();
+  AddCategory(u"A");
+  AddCategory(u"B");
+  AddNote(1, u"a", u"x");
+  AddNote(2, u"b", u"x");
+  AddNote(1, u"c", u"x");
+  CurrentDB->FindNotes(SearchNote());
+  RECORDS_TRANSACTION* before = RecordList;
+  CurrentDB->DeleteNote(3, true);  // gone from the store, still on show
+  CurrentDB->FindInResults(SearchNote());
+  EXPECT_EQ(RecordList->GetIds(), (Ids{1, 2}));
+  EXPECT_NE(RecordList, before);
+  CurrentDB->DeleteCategory(2);
+  CurrentDB->FindInResults(SearchNote());
+  EXPECT_EQ(RecordList->GetIds(), Ids{1});
+}
+
+}  // namespace
