@@ -1,6 +1,11 @@
 // TApplication (the global Application): Initialize, Title, ExeName, CreateForm (the first form
 // is the main form), Run, Terminate, ShowException, HandleException, hints; and TScreen (the
 // global Screen): the screen size, the forms and the active form.
+//
+// Activation: a form's OnActivate runs when it becomes the program's active form instead of
+// another of its forms (Show, SetFocus, Activate, or the backend's UserActivated). Coming back
+// from another application is no activation, and after ShowModal the form that was active gets
+// the activation back silently.
 #pragma once
 
 #include <exception>
@@ -59,10 +64,12 @@ class TApplication : public TComponent {
   // The active form of the program (null when none).
   TForm* ActiveForm() const { return activeForm_; }
 
-  // Frees every form and component and clears the state (a test's fresh start).
+  // Frees every form and component and clears the state. The program entry calls it after
+  // Run to free the forms; tests call it for a fresh start.
   void Reset();
 
   // Model internals used by forms.
+  void RegisterForm(TForm* form);
   void FormCreated(TForm* form);
   void FormDestroyed(TForm* form);
   void SetActiveForm(TForm* form, bool notify);

@@ -27,17 +27,12 @@ class TImageList : public TComponent {
   const TBitmap* Image(int index) const;
   TColor TransparentKey() const { return key_; }
   void SetTransparentKey(TColor v) { key_ = v; }
-  // Listeners (tool bars, list views) are told about changes through their peers.
-  void AddUser(TComponent* user);
-  void RemoveUser(TComponent* user);
 
  private:
-  void Notify();
   int width_ = 16;
   int height_ = 16;
   TColor key_ = clNone;
   std::vector<std::unique_ptr<TBitmap>> images_;
-  std::vector<TComponent*> users_;
 };
 
 class TToolBar;
@@ -64,10 +59,11 @@ class TToolButton : public TControl {
   bool down_ = false;
 };
 
+// Peers read the image lists when told Images (set, or changed: call Invalidate after changing
+// a list that is in use).
 class TToolBar : public TWinControl {
  public:
   explicit TToolBar(TComponent* AOwner);
-  ~TToolBar() override;
   platform::Kind Kind() const override { return platform::Kind::ToolBar; }
   TImageList* Images() const { return images_; }
   void SetImages(TImageList* v);
@@ -84,7 +80,11 @@ class TToolBar : public TWinControl {
   // Places the buttons left to right (separators 8 wide) and, with AutoSize, fits the height.
   void LayoutButtons();
 
+ protected:
+  void ChildChanged() override;
+
  private:
+  bool laying_ = false;
   TImageList* images_ = nullptr;
   TImageList* disabledImages_ = nullptr;
   int buttonWidth_ = 23;

@@ -39,10 +39,13 @@ class TComponent : public TObject {
 
   // True while the destructor runs.
   bool Destroying() const { return destroying_; }
+  // Expires when the component is freed (for work queued to the loop).
+  std::weak_ptr<int> Liveness() const { return alive_; }
 
- protected:
   // Tells the peer that a property changed.
   void Changed(platform::Prop what);
+
+ protected:
   void MarkDestroying() { destroying_ = true; }
 
  private:
@@ -56,4 +59,5 @@ class TComponent : public TObject {
   bool realized_ = false;
   bool destroying_ = false;
   std::unique_ptr<platform::Peer> peer_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

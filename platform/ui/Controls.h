@@ -153,6 +153,8 @@ class TControl : public TComponent {
   virtual void Resized(int oldWidth, int oldHeight);
   virtual void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y);
   void SetBoundsRaw(int left, int top, int width, int height);
+  // Sets the flag alone (no events, no peer notice).
+  void SetVisibleRaw(bool v) { visible_ = v; }
 
  private:
   friend class TWinControl;
@@ -219,8 +221,11 @@ class TWinControl : public TControl {
 
  protected:
   void Resized(int oldWidth, int oldHeight) override;
-  // After the key filter passed the key: the form's short-cuts and OnKeyDown.
+  // After the key filter passed the key: the form's short-cuts, the form's OnKeyDown when it
+  // previews keys, then OnKeyDown.
   virtual void DoKeyDown(unsigned short& key, TShiftState shift);
+  // A child's bounds or visibility changed.
+  virtual void ChildChanged() {}
 
  private:
   friend class TControl;
@@ -228,4 +233,8 @@ class TWinControl : public TControl {
   void RemoveControl(TControl* c);
   std::vector<TControl*> controls_;
   bool tabStop_ = true;
+  bool aligning_ = false;
 };
+
+// The control that has the keyboard focus (null when none).
+TWinControl* FocusedControl();

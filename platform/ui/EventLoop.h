@@ -28,6 +28,10 @@ std::int64_t MillisecondsToNextTimer();
 // exception escaping it is shown (Application->HandleException) and swallowed; inside another
 // handler it propagates to that one.
 void Dispatch(const std::function<void()>& handler);
+// For the backends' User... entry points: a user action that arrives while a handler runs (a
+// native toolkit may deliver events inside a call that waits) is posted and delivered after it;
+// otherwise it is dispatched at once.
+void DispatchUser(std::function<void()> handler);
 // Number of handlers running in the current loop level.
 int HandlerDepth();
 

@@ -19,7 +19,11 @@ class TPanel : public TWinControl {
   void SetAutoSize(bool v) override;
   void FitToChildren();
 
+ protected:
+  void ChildChanged() override;
+
  private:
+  bool fitting_ = false;
   TBevelCut bevelOuter_ = bvRaised;
   TBevelCut bevelInner_ = bvNone;
   int bevelWidth_ = 1;

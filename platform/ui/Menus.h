@@ -70,6 +70,7 @@ class TMenuItem : public TComponent {
  private:
   friend class TMenu;
   void ItemsChanged();
+  bool Live() const;
   std::string caption_;
   bool enabled_ = true;
   bool visible_ = true;
@@ -96,6 +97,8 @@ class TMenu : public TComponent {
   void SetImages(TImageList* v) { images_ = v; }
   // The enabled, visible item whose short-cut this is, searched depth first; null if none.
   TMenuItem* FindShortCut(TShortCut shortCut) const;
+  // Tells the peer that the top-level items changed.
+  void ItemsChanged() { Changed(platform::Prop::Items); }
   void Realize() override;
   void Unrealize() override;
 

@@ -30,7 +30,7 @@ class TButton : public TWinControl {
  public:
   explicit TButton(TComponent* AOwner);
   platform::Kind Kind() const override { return platform::Kind::Button; }
-  // A click with a ModalResult sets the form's ModalResult after OnClick.
+  // A click with a ModalResult sets the form's ModalResult, then OnClick runs.
   TModalResult ModalResult() const { return modalResult_; }
   void SetModalResult(TModalResult v) { modalResult_ = v; }
   bool Flat() const { return flat_; }

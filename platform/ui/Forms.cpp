@@ -1,0 +1,414 @@
+// TForm: bounds with constraints and veto, showing, activation, modal runs, closing, the
+// composed form image.
+#include "platform/ui/Forms.h"
+
+#include <algorithm>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/EventLoop.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Menus.h"
+
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
+  SetVisibleRaw(false);
+  SetBoundsRaw(0, 0, 320, 240);
+  Application->RegisterForm(this);
+}
+
+TForm::~TForm() {
+  MarkDestroying();
+  if (OnDestroy) {
+    try {
+      OnDestroy(this);
+    } catch (...) {
+    }
+  }
+  Application->FormDestroyed(this);
+}
+
+void TForm::SetBorderStyle(TBorderStyle v) {
+  if (v == borderStyle_) return;
+  borderStyle_ = v;
+  Changed(platform::Prop::Style);
+}
+
+void TForm::SetFormStyle(TFormStyle v) {
+  if (v == formStyle_) return;
+  formStyle_ = v;
+  topmost_ = v == fsStayOnTop;
+  Changed(platform::Prop::Style);
+}
+
+void TForm::SetMenu(TMainMenu* menu) {
+  if (menu == menu_) return;
+  menu_ = menu;
+  if (menu_ && Realized()) menu_->Realize();
+  Changed(platform::Prop::Menu);
+}
+
+void TForm::SetTransparentColor(bool v) {
+  if (v == transparentColor_) return;
+  transparentColor_ = v;
+  Changed(platform::Prop::TransparentColor);
+}
+
+void TForm::SetTransparentColorValue(TColor v) {
+  if (v == transparentColorValue_) return;
+  transparentColorValue_ = v;
+  Changed(platform::Prop::TransparentColor);
+}
+
+TRect TForm::FrameInsets() const {
+  if (hasFrameInsets_) return frameInsets_;
+  if (borderStyle_ == bsNone) return TRect(0, 0, 0, 0);
+  int top = 4 + 22;
+  if (menu_ && menu_->Items()->Count() > 0) top += 20;
+  return TRect(4, top, 4, 4);
+}
+
+void TForm::SetFrameInsets(const TRect& insets) {
+  frameInsets_ = insets;
+  hasFrameInsets_ = true;
+}
+
+int TForm::ClientWidth() const {
+  TRect f = FrameInsets();
+  return std::max(0, Width() - f.Left - f.Right);
+}
+
+int TForm::ClientHeight() const {
+  TRect f = FrameInsets();
+  return std::max(0, Height() - f.Top - f.Bottom);
+}
+
+void TForm::SetClientWidth(int v) {
+  TRect f = FrameInsets();
+  SetBounds(Left(), Top(), v + f.Left + f.Right, Height());
+}
+
+void TForm::SetClientHeight(int v) {
+  TRect f = FrameInsets();
+  SetBounds(Left(), Top(), Width(), v + f.Top + f.Bottom);
+}
+
+TPoint TForm::ClientOrigin() const {
+  TRect f = FrameInsets();
+  return TPoint(Left() + f.Left, Top() + f.Top);
+}
+
+void TForm::SetBounds(int left, int top, int width, int height) {
+  if (width < 0) width = 0;
+  if (height < 0) height = 0;
+  if (left == Left() && top == Top() && width == Width() && height == Height()) return;
+  if (OnCanResize) {
+    bool resize = true;
+    int w = width;
+    int h = height;
+    OnCanResize(this, w, h, resize);
+    if (resize) {
+      width = w;
+      height = h;
+    } else {
+      width = Width();
+      height = Height();
+    }
+  }
+  const TConstraints& c = constraints_;
+  if (c.MinWidth > 0 && width < c.MinWidth) width = c.MinWidth;
+  if (c.MaxWidth > 0 && width > c.MaxWidth) width = c.MaxWidth;
+  if (c.MinHeight > 0 && height < c.MinHeight) height = c.MinHeight;
+  if (c.MaxHeight > 0 && height > c.MaxHeight) height = c.MaxHeight;
+  TWinControl::SetBounds(left, top, width, height);
+}
+
+void TForm::Resized(int oldWidth, int oldHeight) {
+  TWinControl::Resized(oldWidth, oldHeight);
+  if (OnResize) OnResize(this);
+}
+
+void TForm::DoKeyDown(unsigned short& key, TShiftState shift) { TWinControl::DoKeyDown(key, shift); }
+
+bool TForm::HandleShortCut(unsigned short key, TShiftState shift) {
+  if (!menu_) return false;
+  TMenuItem* item = menu_->FindShortCut(ShortCut(key, shift));
+  if (!item) return false;
+  item->Click();
+  return true;
+}
+
+void TForm::Realize() {
+  if (Realized()) return;
+  TWinControl::Realize();
+  if (menu_) menu_->Realize();
+}
+
+void TForm::DoShowChange(bool visible, bool activate) {
+  if (visible) {
+    Realize();
+    if (position_ == poScreenCenter || position_ == poMainFormCenter) {
+      TRect area = platform::CurrentBackend().ScreenRect();
+      TForm* main = Application->MainForm();
+      if (position_ == poMainFormCenter && main && main != this)
+        area = main->BoundsRect();
+      TWinControl::SetBounds(area.Left + (area.Width() - Width()) / 2,
+                             area.Top + (area.Height() - Height()) / 2, Width(), Height());
+    }
+    SetVisibleRaw(true);
+    if (OnShow) OnShow(this);
+    if (!Visible()) return;  // OnShow may hide it again
+    Changed(platform::Prop::Visible);
+    if (activate) Activate();
+  } else {
+    if (OnHide) OnHide(this);
+    SetVisibleRaw(false);
+    Changed(platform::Prop::Visible);
+    if (Active()) Application->SetActiveForm(nullptr, true);
+  }
+}
+
+void TForm::SetVisible(bool v) {
+  if (v == Visible() || inShowChange_) return;
+  inShowChange_ = true;
+  try {
+    DoShowChange(v, true);
+  } catch (...) {
+    inShowChange_ = false;
+    throw;
+  }
+  inShowChange_ = false;
+}
+
+void TForm::ShowNoActivate() {
+  if (Visible() || inShowChange_) return;
+  inShowChange_ = true;
+  try {
+    DoShowChange(true, false);
+  } catch (...) {
+    inShowChange_ = false;
+    throw;
+  }
+  inShowChange_ = false;
+}
+
+void TForm::Activate() {
+  Application->SetActiveForm(this, true);
+  Changed(platform::Prop::Active);
+}
+
+bool TForm::Active() const { return Application->ActiveForm() == this; }
+
+void TForm::SetModalResult(TModalResult v) {
+  modalResult_ = v;
+  Changed(platform::Prop::ModalResult);
+  if (modal_) platform::CurrentBackend().Wake();
+}
+
+TModalResult TForm::ShowModal() {
+  if (Visible() || modal_) throw Exception("Cannot make a visible window modal");
+  TForm* previous = Application->ActiveForm();
+  std::weak_ptr<int> alive = Liveness();
+  modal_ = true;
+  modalResult_ = mrNone;
+  TCloseAction action = caHide;
+  try {
+    SetVisible(true);
+    platform::NestedLoop nested;
+    for (;;) {
+      if (modalResult_ == mrNone)
+        platform::CurrentBackend().RunModal(*this, [this] {
+          return modalResult_ != mrNone || Application->Terminated();
+        });
+      if (modalResult_ == mrNone) {
+        // The loop ended without an answer (the application ends, or headless mode has no
+        // answer): close as Cancel without asking.
+        modalResult_ = mrCancel;
+        break;
+      }
+      action = caHide;
+      bool canClose = CloseQuery();
+      if (canClose && OnClose) OnClose(this, action);
+      if (!canClose || action == caNone) {
+        modalResult_ = mrNone;
+        action = caHide;
+        continue;
+      }
+      break;
+    }
+  } catch (...) {
+    if (!alive.expired()) {
+      modal_ = false;
+      if (Visible()) {
+        SetVisibleRaw(false);
+        Changed(platform::Prop::Visible);
+      }
+    }
+    Application->SetActiveForm(previous, false);
+    throw;
+  }
+  modal_ = false;
+  if (OnHide) OnHide(this);
+  SetVisibleRaw(false);
+  Changed(platform::Prop::Visible);
+  Application->SetActiveForm(previous, false);
+  if (previous) previous->Changed(platform::Prop::Active);
+  TModalResult result = modalResult_;
+  if (action == caFree) Release();
+  return result;
+}
+
+bool TForm::CloseQuery() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  return canClose;
+}
+
+void TForm::Close() {
+  if (modal_) {
+    SetModalResult(mrCancel);
+    return;
+  }
+  if (!CloseQuery()) return;
+  TCloseAction action = caHide;
+  if (OnClose) OnClose(this, action);
+  if (action == caNone) return;
+  if (Application->MainForm() == this) {
+    Application->MainFormClosed();
+    Hide();
+    return;
+  }
+  if (action == caFree)
+    Release();
+  else
+    Hide();
+}
+
+void TForm::Release() {
+  std::weak_ptr<int> alive = Liveness();
+  platform::Post([this, alive] {
+    if (!alive.expired()) delete this;
+  });
+}
+
+void TForm::SetTopmost(bool v) {
+  if (v == topmost_) return;
+  topmost_ = v;
+  Changed(platform::Prop::Topmost);
+}
+
+TCanvas* TForm::Canvas() {
+  canvas_.SetFont(*Font());
+  return &canvas_;
+}
+
+namespace {
+TRect Intersect(const TRect& a, const TRect& b) {
+  TRect r(std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+          std::min(a.Bottom, b.Bottom));
+  if (r.IsEmpty()) return TRect();
+  return r;
+}
+}  // namespace
+
+void TForm::ComposeInto(TBitmap& image, const TWinControl& parent, int ox, int oy,
+                        const TRect& clip) const {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    const TControl* c = parent.Controls(i);
+    if (!c->Visible()) continue;
+    TRect rect(ox + c->Left(), oy + c->Top(), ox + c->Left() + c->Width(), oy + c->Top() + c->Height());
+    TRect area = Intersect(rect, clip);
+    if (area.IsEmpty()) continue;
+    auto inside = [&](int x, int y) {
+      return !c->HasRegion() || c->Region().Contains(TPoint(x - rect.Left, y - rect.Top));
+    };
+    platform::Kind kind = c->Kind();
+    if (kind == platform::Kind::Image) {
+      const TImage* img = static_cast<const TImage*>(c);
+      const TBitmap* pic = img->Picture()->Bitmap();
+      if (pic->Empty()) continue;
+      for (int y = area.Top; y < area.Bottom; ++y)
+        for (int x = area.Left; x < area.Right; ++x) {
+          if (!inside(x, y)) continue;
+          int sx = x - rect.Left;
+          int sy = y - rect.Top;
+          if (img->Stretch()) {
+            sx = static_cast<int>(static_cast<long long>(sx) * pic->Width() / std::max(1, rect.Width()));
+            sy = static_cast<int>(static_cast<long long>(sy) * pic->Height() / std::max(1, rect.Height()));
+          }
+          if (sx < pic->Width() && sy < pic->Height()) image.SetPixel(x, y, pic->Pixel(sx, sy));
+        }
+    } else if (kind == platform::Kind::Panel || kind == platform::Kind::ScrollBox ||
+               kind == platform::Kind::ToolBar) {
+      for (int y = area.Top; y < area.Bottom; ++y)
+        for (int x = area.Left; x < area.Right; ++x)
+          if (inside(x, y)) image.SetPixel(x, y, c->Color());
+      ComposeInto(image, *static_cast<const TWinControl*>(c), rect.Left, rect.Top, area);
+    } else if (kind == platform::Kind::WebBrowser || kind == platform::Kind::HtmlEditor ||
+               kind == platform::Kind::Edit || kind == platform::Kind::Memo ||
+               kind == platform::Kind::RichEdit || kind == platform::Kind::ListBox ||
+               kind == platform::Kind::ListView) {
+      for (int y = area.Top; y < area.Bottom; ++y)
+        for (int x = area.Left; x < area.Right; ++x)
+          if (inside(x, y)) image.SetPixel(x, y, clWindow);
+    }
+  }
+}
+
+TBitmap TForm::GetFormImage() const {
+  TBitmap image(ClientWidth(), ClientHeight(), Color());
+  ComposeInto(image, *this, 0, 0, TRect(0, 0, ClientWidth(), ClientHeight()));
+  return image;
+}
+
+void TForm::UserClose() {
+  std::weak_ptr<int> alive = Liveness();
+  platform::DispatchUser([this, alive] {
+    if (!alive.expired()) Close();
+  });
+}
+
+void TForm::UserSetBounds(int left, int top, int width, int height) {
+  std::weak_ptr<int> alive = Liveness();
+  platform::DispatchUser([=] {
+    if (alive.expired()) return;
+    int oldW = Width();
+    int oldH = Height();
+    SetBounds(left, top, width, height);
+    // A vetoed or limited size: the peer shows the model's bounds again.
+    if ((Width() != width || Height() != height) && (Width() == oldW && Height() == oldH))
+      Changed(platform::Prop::Bounds);
+  });
+}
+
+void TForm::UserActivated() {
+  std::weak_ptr<int> alive = Liveness();
+  platform::DispatchUser([this, alive] {
+    if (!alive.expired()) Application->SetActiveForm(this, true);
+  });
+}
+
+void TForm::UserDeactivated() {
+  // Another application took the activation: the program's active form stays (no events).
+}
+
+void TForm::UserMouseWheel(TShiftState shift, int wheelDelta, TPoint screen) {
+  std::weak_ptr<int> alive = Liveness();
+  platform::DispatchUser([=] {
+    if (alive.expired() || !OnMouseWheel) return;
+    bool handled = false;
+    OnMouseWheel(this, shift, wheelDelta, screen, handled);
+  });
+}
+
+void TForm::UserMenuOpen(TMenuItem* item) {
+  std::weak_ptr<int> alive = Liveness();
+  platform::DispatchUser([this, alive, item] {
+    if (!alive.expired() && OnMenuOpen) OnMenuOpen(this, item);
+  });
+}
+
+void TForm::UserMenuClose(TMenuItem* item) {
+  std::weak_ptr<int> alive = Liveness();
+  platform::DispatchUser([this, alive, item] {
+    if (!alive.expired() && OnMenuClose) OnMenuClose(this, item);
+  });
+}
