@@ -30,6 +30,7 @@ constexpr unsigned kLineFileNotFound = 249;  // "Файл " path " не был �
 constexpr unsigned kLineFileTooLarge = 250;
 constexpr unsigned kLineFileUnreadable = 251;
 constexpr unsigned kLinePageNotWritten = 300;
+constexpr unsigned kLinePageTooLarge = 301;
 
 const char kStartMarker[] = "<!--%Index";
 const char kEndMarker[] = "<!--%/Index";
@@ -57,6 +58,60 @@ std::string EnglishFallback(const std::string& path) {
   const std::size_t underscore = path.find_last_of('_');
   if (underscore == std::string::npos || underscore < nameStart) return std::string();
   return path.substr(0, underscore + 1) + "English.htm";
+}
+
+// Arithmetic modulo the prime 2^61 - 1 for the rolling hash below.
+constexpr uint64_t kHashPrime = (uint64_t{1} << 61) - 1;
+constexpr uint64_t kHashBase = 1000003;
+
+uint64_t MulMod(uint64_t a, uint64_t b) {
+  const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+  uint64_t r = static_cast<uint64_t>(p & kHashPrime) + static_cast<uint64_t>(p >> 61);
+  if (r >= kHashPrime) r -= kHashPrime;
+  return r;
+}
+
+uint64_t AddMod(uint64_t a, uint64_t b) {
+  uint64_t r = a + b;
+  if (r >= kHashPrime) r -= kHashPrime;
+  return r;
+}
+
+uint64_t HashOf(const char* data, std::size_t m) {
+  uint64_t h = 0;
+  for (std::size_t k = 0; k < m; ++k) h = AddMod(MulMod(h, kHashBase), static_cast<unsigned char>(data[k]));
+  return h;
+}
+
+// Calls found(position) for every occurrence of pattern in text, scanning
+// from the left without overlapping (after a match at i the scan goes on at
+// i + pattern length). Rolling hash with exact comparison: linear in the
+// text's length however the pattern and text are made, where a plain
+// comparison at every position can take the product of both lengths.
+template <typename Found>
+void ForEachOccurrence(const std::string& text, const std::string& pattern, Found found) {
+  const std::size_t n = text.size();
+  const std::size_t m = pattern.size();
+  if (m == 0 || m > n) return;
+  uint64_t top = 1;  // base^(m-1)
+  for (std::size_t k = 1; k < m; ++k) top = MulMod(top, kHashBase);
+  const uint64_t want = HashOf(pattern.data(), m);
+  uint64_t have = HashOf(text.data(), m);
+  std::size_t i = 0;
+  for (;;) {
+    if (have == want && std::memcmp(text.data() + i, pattern.data(), m) == 0) {
+      found(i);
+      // Jump past the match and hash the next window afresh.
+      i += m;
+      if (i + m > n) return;
+      have = HashOf(text.data() + i, m);
+      continue;
+    }
+    if (i + m >= n) return;
+    const uint64_t out = MulMod(top, static_cast<unsigned char>(text[i]));
+    have = AddMod(MulMod(AddMod(have, kHashPrime - out), kHashBase), static_cast<unsigned char>(text[i + m]));
+    ++i;
+  }
 }
 
 }  // namespace
@@ -247,7 +302,31 @@ void BaseHtmlHelp::BuildPage(unsigned char mode, const char* colour) {
     LoadHelpFile(helpFolder_ + fileName_);
     HtmlBodyLocator locator(&helpText_);
     const std::string body = locator.BodyContent();
-    page = body.empty() ? helpText_ : ReplaceAll(helpText_.c_str(), body.c_str(), currentPage_.c_str(), 0);
+    if (body.empty()) {
+      page = helpText_;
+    } else {
+      // Every occurrence of the body content gives way to the topic. A file
+      // whose body content recurs many times outside the body could make
+      // that page enormous: then only the body itself is replaced.
+      std::size_t count = 0;
+      ForEachOccurrence(helpText_, body, [&count](std::size_t) { ++count; });
+      const std::size_t grown = helpText_.size() + count * currentPage_.size();
+      if (grown > kMaxPageBytes) {
+        Log(kLinePageTooLarge, "Error Help: the page of " + helpFolder_ + fileName_ + " would be larger than " +
+                                   std::to_string(kMaxPageBytes) + " bytes; only the body shows the topic");
+        const std::size_t start = static_cast<std::size_t>(locator.BodyContentStart());
+        page = helpText_.substr(0, start) + currentPage_ + helpText_.substr(start + body.size());
+      } else {
+        page.reserve(grown);
+        std::size_t done = 0;
+        ForEachOccurrence(helpText_, body, [&](std::size_t at) {
+          page.append(helpText_, done, at - done);
+          page += currentPage_;
+          done = at + body.size();
+        });
+        page.append(helpText_, done, std::string::npos);
+      }
+    }
     helpText_.clear();
     helpText_.shrink_to_fit();
   } else {

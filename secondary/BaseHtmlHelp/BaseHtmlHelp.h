@@ -33,6 +33,8 @@ class BaseHtmlHelp {
   // the most topic text kept in memory (topics may overlap).
   static constexpr std::size_t kMaxHelpFileBytes = 16u * 1024u * 1024u;
   static constexpr std::size_t kMaxTopicBytes = 64u * 1024u * 1024u;
+  // Largest topic page written when the body content recurs in the file.
+  static constexpr std::size_t kMaxPageBytes = 64u * 1024u * 1024u;
 
   // Reads folder + fileName (or, when that file is missing, the English help
   // file "..._English.htm" in the same folder) and splits it into topics.

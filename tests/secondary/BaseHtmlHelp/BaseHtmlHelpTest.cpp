@@ -115,6 +115,53 @@ TEST_F(BaseHtmlHelpTest, ModeOneShowsOneTopicInTheFilesOwnPage) {
   EXPECT_NE(Page().find("<BODY class=new>" + TopicText(2, "<p>topic 2</p>", "72,5") + "</BODY>"), std::string::npos);
 }
 
+TEST_F(BaseHtmlHelpTest, ModeOneReplacesEveryCopyOfTheBodyContent) {
+  // The body content "B" + topics also stands in the head comment: both
+  // copies show the topic, left to right, without overlapping.
+  const std::string body = Topic(0, "zero");
+  WriteFile(help_ + "h.htm", "<html><!--" + body + "--><body>" + body + "</body></html>");
+  BaseHtmlHelp help("h.htm", help_.c_str());
+  ASSERT_NE(help.ShowTopic(1, 1, ""), nullptr);  // the default topic
+  EXPECT_EQ(Page(), std::string("<html><!--") + BaseHtmlHelp::kDefaultTopic + "--><body>" + BaseHtmlHelp::kDefaultTopic +
+                        "</body></html>");
+
+  // Copies are taken from the left and never overlap: "aa" in "aaaaa" is
+  // found at 0 and 2 only.
+  WriteFile(help_ + "a.htm", "aaaaa<body>aa</body>");
+  BaseHtmlHelp as("a.htm", help_.c_str());
+  ASSERT_NE(as.ShowTopic(0, 1, ""), nullptr);
+  const std::string d = BaseHtmlHelp::kDefaultTopic;
+  EXPECT_EQ(Page(), d + d + "a<body>" + d + "</body>");
+}
+
+TEST_F(BaseHtmlHelpTest, RecurringBodyContentCannotBlowUpThePage) {
+  // A one-character body that recurs two million times in the head, and a
+  // topic of 100 000 bytes: replacing every copy would need 200 GB.
+  std::string text = "<!--%Index0&1,1%-->" + std::string(100000, 'y') + "<!--%/Index0%--><!--";
+  text += std::string(2000000, 'x');
+  text += "--><body>x</body>";
+  WriteFile(help_ + "h.htm", text);
+  BaseHtmlHelp help("h.htm", help_.c_str());
+  ASSERT_NE(help.ShowTopic(0, 1, ""), nullptr);
+  const std::string page = Page();
+  EXPECT_LT(page.size(), text.size() + 200000);
+  EXPECT_EQ(page.substr(page.size() - 100007), std::string(100000, 'y') + "</body>");
+  EXPECT_NE(Log().find("line 301: Error Help: the page of " + help_ + "h.htm would be larger than"), std::string::npos);
+}
+
+TEST_F(BaseHtmlHelpTest, NearCopiesOfTheBodyDoNotMakePageBuildingQuadratic) {
+  // The head holds a long near-copy of the body content (one character
+  // short, then a "b"): comparing the body at every position of it would
+  // take trillions of steps.
+  const std::size_t n = 2000000;
+  const std::string head = "<!--" + std::string(n - 1, 'a') + "b--><body>";
+  WriteFile(help_ + "h.htm", head + std::string(n, 'a') + "</body>" + Topic(0, "t"));
+  BaseHtmlHelp help("h.htm", help_.c_str());
+  ASSERT_NE(help.ShowTopic(0, 1, ""), nullptr);
+  const std::string expected = head + TopicText(0, "t", "235,23") + "</body>" + Topic(0, "t");
+  EXPECT_TRUE(Page() == expected) << "page of " << Page().size() << " bytes";
+}
+
 TEST_F(BaseHtmlHelpTest, ModeZeroJoinsHeadTopicAndTailAndColoursTheBodyOnce) {
   WriteFile(help_ + "h.htm", HelpFile(2));
   BaseHtmlHelp help("h.htm", help_.c_str());
