@@ -2,6 +2,7 @@
 // second process and by a second call in the same process.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,7 +44,7 @@ TEST(SingleInstance, LockEndsWithTheProcessEvenWhenItCrashes) {
   pid_t pid = fork();
   if (pid == 0) {
     IsFirstInstance(name.c_str());
-    abort();
+    raise(SIGKILL);  // ends without any clean-up of its own
   }
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
