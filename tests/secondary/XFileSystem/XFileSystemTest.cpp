@@ -640,3 +640,59 @@ TEST(XFileSystemDamage, WritesWithNothingOpenFailWith19)
     EXPECT_EQ(ThrownCode([&] { x->Write(b, 4); }), 19);
     EXPECT_EQ(ThrownCode([&] { x->Free(); }), 19);
 }
+
+// Every buffer mode stores the same bytes; the own buffers of modes 3 and 4
+// have the size given.
+TEST(XFileSystemModes, EveryBufferModeWritesTheSameFiles)
+{
+    Bytes reference;
+    for (uint8_t mode = 0; mode <= 4; ++mode) {
+        TempFolder t;
+        const std::string f = t.Sub("s");
+        {
+            XFileSystem x(f.c_str(), mode, 512, 666, 0);
+            const Bytes data = Pattern(1500);
+            MakeFile(x, data);
+            MakeFile(x, Pattern(10, 2));
+            x.Open(0);
+            x.Free();
+            x.Close();
+            EXPECT_EQ(x.Create(0), 0);
+            x.Close();
+            x.Open(682 * 3);
+            EXPECT_EQ(ReadAll(x, 10), Pattern(10, 2)) << int(mode);
+        }
+        const Bytes fs = ReadBytes(f + "/fs");
+        if (mode == 0)
+            reference = fs;
+        EXPECT_EQ(fs, reference) << int(mode);
+        EXPECT_EQ(ReadBytes(f + "/fsinf0"), (Bytes{4, 0, 0, 0, 0xAA, 0x02, 0, 0})) << int(mode);
+    }
+}
+
+TEST(XFileSystemModes, SizeHintChoosesTheClassOfTheWholeChain)
+{
+    TempFolder t;
+    const std::string f = t.Sub("s");
+    XFileSystem x(f.c_str(), 2, 0, 666, 2);
+    EXPECT_EQ(x.ClassForSize(666), 0);
+    EXPECT_EQ(x.ClassForSize(667), 1);
+    EXPECT_EQ(x.ClassForSize(1333), 2);
+    EXPECT_EQ(x.ClassForSize(100000), 2);
+    EXPECT_EQ(x.Create(1000), 0);
+    const Bytes data = Pattern(3000);
+    x.Write(data.data(), 3000);
+    x.Close();
+    const Bytes fs = ReadBytes(f + "/fs");
+    ASSERT_EQ(fs.size(), 3u * (1332 + 16));
+    EXPECT_EQ(fs[2], 1);
+    EXPECT_EQ(fs[1348 + 2], 1);
+    EXPECT_EQ(Used(fs, 2 * 1348), 3000 - 2 * 1332);
+    x.Open(0);
+    EXPECT_EQ(ReadAll(x, 3000), data);
+    x.Free();
+    x.Close();
+    EXPECT_EQ(ReadBytes(f + "/fsinf1"), (Bytes{4, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(ReadBytes(f + "/fsinf0"), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(x.Create(0), static_cast<int32_t>(fs.size())); // class 0 does not take a class-1 cluster
+}
