@@ -251,3 +251,23 @@ TEST(XIDBase, FolderThatDoesNotExistFailsWith3001)
     TempFolder t;
     EXPECT_EQ(ThrownCode([&] { XIDBase ids((t.Path() + "/missing").c_str()); }), 3001);
 }
+
+// Node offsets are signed 32-bit: a tree that would grow past them fails
+// cleanly (the index file is made that long as a sparse file).
+TEST(XBinaryTree, TreeCannotGrowPastSigned32BitOffsets)
+{
+    TempFolder t;
+    const std::string f = t.Sub("s");
+    WriteBytes(f + "/xtdata", Node("m", 0, 0, 1, 1, 1));
+    {
+        FILE* x = std::fopen((f + "/xtdata").c_str(), "r+b");
+        ASSERT_NE(x, nullptr);
+        ASSERT_EQ(ftruncate(fileno(x), 2147483647LL - 20), 0);
+        std::fclose(x);
+    }
+    XBinaryTree tree(f.c_str());
+    EXPECT_EQ(ThrownCode([&] { tree.Insert("a", 5, 2); }), 3011);
+    EXPECT_EQ(FileSize(f + "/xtdata"), 2147483647LL - 20);
+    EXPECT_EQ(tree.Find("m", true), 1);
+    EXPECT_EQ(tree.Find("a", true), -1);
+}

@@ -696,3 +696,36 @@ TEST(XFileSystemModes, SizeHintChoosesTheClassOfTheWholeChain)
     EXPECT_EQ(ReadBytes(f + "/fsinf0"), (Bytes{0, 0, 0, 0}));
     EXPECT_EQ(x.Create(0), static_cast<int32_t>(fs.size())); // class 0 does not take a class-1 cluster
 }
+
+// Two clusters linked into a circle: reads stop at the length, and reusing
+// the freed chain refuses the cluster that is in use again instead of
+// handing it out a second time.
+TEST(XFileSystemDamage, CircularChainNeitherHangsNorSharesClusters)
+{
+    TempFolder t;
+    const std::string f = t.Sub("s");
+    { auto x = Mount(f); }
+    Bytes fs = Header(666, 0, 682, 682, 1332);
+    const Bytes a = Pattern(666, 1);
+    fs.insert(fs.end(), a.begin(), a.end());
+    const Bytes h = Header(666, 0, 0, 0, 0);
+    fs.insert(fs.end(), h.begin(), h.end());
+    const Bytes b = Pattern(666, 2);
+    fs.insert(fs.end(), b.begin(), b.end());
+    WriteBytes(f + "/fs", fs);
+    auto x = Mount(f);
+    x->Open(0);
+    Bytes back(100000, 0xEE);
+    EXPECT_EQ(x->Read(back.data(), 100000), 100000u);
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), back.begin()));
+    EXPECT_TRUE(std::equal(b.begin(), b.end(), back.begin() + 666));
+    EXPECT_TRUE(std::all_of(back.begin() + 1332, back.end(), [](unsigned char c) { return c == 0; }));
+    x->Open(0);
+    x->Free();
+    x->Close();
+    EXPECT_EQ(x->Create(0), 0); // pushes 682
+    x->Close();
+    // 682's next is 0, which no longer points back: refused, 0 is not handed out again.
+    EXPECT_EQ(ThrownCode([&] { x->Create(0); }), 20);
+    EXPECT_EQ(x->Create(0), static_cast<int32_t>(2 * C));
+}
