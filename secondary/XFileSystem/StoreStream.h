@@ -10,12 +10,14 @@
 
 namespace storestream {
 
-// Opens a file for update ("r+b"); when it does not exist, creates it ("w+b").
+// Opens a file for update ("r+b"); when it does not exist, creates it. The
+// creation is exclusive ("x"), so a file that exists but cannot be opened
+// for update is never truncated by it.
 inline FILE* OpenOrCreate(const std::string& path)
 {
     FILE* f = std::fopen(path.c_str(), "r+b");
     if (!f)
-        f = std::fopen(path.c_str(), "w+b");
+        f = std::fopen(path.c_str(), "w+bx");
     return f;
 }
 

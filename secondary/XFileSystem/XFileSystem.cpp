@@ -97,7 +97,7 @@ XFileSystem::XFileSystem(const char* folderPath, uint8_t mode, int32_t bufSize, 
             } else {
                 if (!GeometryFits(baseClusterSize, maximumClass))
                     Fail(XFS_MOUNT, kDamaged, __LINE__);
-                f = std::fopen(geometryPath.c_str(), "w+b");
+                f = std::fopen(geometryPath.c_str(), "w+bx");
                 if (!f)
                     Fail(XFS_MOUNT, kCannotMount, __LINE__);
                 le::PutS32(g, baseClusterSize);

@@ -729,3 +729,18 @@ TEST(XFileSystemDamage, CircularChainNeitherHangsNorSharesClusters)
     EXPECT_EQ(ThrownCode([&] { x->Create(0); }), 20);
     EXPECT_EQ(x->Create(0), static_cast<int32_t>(2 * C));
 }
+
+// A host file that exists but cannot be opened for update is refused, never
+// created afresh over the old one.
+TEST(XFileSystemLayout, UnreadableHostFileIsRefusedNotTruncated)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind root";
+    TempFolder t;
+    const std::string f = t.Sub("s");
+    { auto x = Mount(f); MakeFile(*x, Pattern(100)); }
+    ASSERT_EQ(chmod((f + "/fs").c_str(), 0200), 0);
+    EXPECT_EQ(ThrownCode([&] { Mount(f); }), 16);
+    ASSERT_EQ(chmod((f + "/fs").c_str(), 0600), 0);
+    EXPECT_EQ(FileSize(f + "/fs"), static_cast<long long>(C));
+}
