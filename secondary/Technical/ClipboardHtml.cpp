@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/os/Clipboard.h"
 #include "secondary/Technical/Technical.h"
 #include "secondary/XFunc/XFunc.h"
 
@@ -126,4 +127,33 @@ bool RewriteClipboardHtml(const std::string& data, std::string& out) noexcept {
     } catch (...) {
         return false;
     }
+}
+
+void RewriteClipboardHtml(const void* owner) noexcept {
+    if (!OpenClipboard(owner)) return;
+    try {
+        // The first format, in offer order, whose registered name is "HTML Format".
+        unsigned html = 0;
+        unsigned format = 0;
+        const int count = CountClipboardFormats();
+        for (int i = 0; i < count; ++i) {
+            format = EnumClipboardFormats(format);
+            if (format == 0) break;
+            char name[16];
+            const int length = GetClipboardFormatNameA(format, name, sizeof name);
+            if (length > 0 && std::string(name, static_cast<size_t>(length)) == "HTML Format") {
+                html = format;
+                break;
+            }
+        }
+        std::string data;
+        std::string out;
+        if (html != 0 && GetClipboardData(html, data) && RewriteClipboardHtml(data, out)) {
+            EmptyClipboard();
+            SetClipboardData(html, out);
+        }
+    } catch (...) {
+        // The paste goes on with the clipboard as it is.
+    }
+    CloseClipboard();
 }

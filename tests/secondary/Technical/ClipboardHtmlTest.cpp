@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/os/Clipboard.h"
 #include "secondary/Technical/ClipboardHtml.h"
 
 namespace {
@@ -199,6 +201,56 @@ TEST(ClipboardHtmlTest, DataEndsAtItsFirstZeroByte) {
     std::string out;
     ASSERT_TRUE(RewriteClipboardHtml(in + std::string(1, '\0') + "garbage after the terminator", out));
     EXPECT_EQ(out, in);
+}
+
+}  // namespace
+
+namespace {
+
+// The rewrite on the clipboard of the headless layer, which presents
+// text/html as "HTML Format".
+class ClipboardRewriteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = platform::SetClipboardStore(std::unique_ptr<platform::ClipboardStore>(
+            new platform::MemoryClipboardStore()));
+    }
+    void TearDown() override { platform::SetClipboardStore(std::move(previous)); }
+    static std::string Get(const std::string& type) {
+        std::string data;
+        platform::CurrentClipboardStore().Get(type, data);
+        return data;
+    }
+    std::unique_ptr<platform::ClipboardStore> previous;
+};
+
+TEST_F(ClipboardRewriteTest, PictureOfACopiedPageBecomesAbsolute) {
+    platform::CurrentClipboardStore().Set(
+        {{"text/html", "<html><body><!--StartFragment--><p>Кошка</p><img src=\"img/cat.png\"><!--EndFragment-->"
+                       "</body></html>"},
+         {platform::kSourceUrlMimeType, "https://example.com/pets/cats.html"}});
+    RewriteClipboardHtml();
+    const std::string html = Get("text/html");
+    EXPECT_NE(html.find("<p>Кошка</p><img src=\"https://example.com/pets/img/cat.png\">"), std::string::npos)
+        << html;
+    EXPECT_EQ(html.find("Version:"), std::string::npos);  // the header is not left in the HTML
+    EXPECT_TRUE(OpenClipboard(this));                   // closed again
+    EXPECT_TRUE(CloseClipboard());
+}
+
+TEST_F(ClipboardRewriteTest, PlainTextAndFailuresLeaveTheClipboard) {
+    platform::CurrentClipboardStore().Set({{"text/plain", "just text"}});
+    RewriteClipboardHtml();
+    EXPECT_EQ(Get("text/plain"), "just text");
+
+    // A relative picture without a source address cannot be resolved.
+    const std::string html = "<html><body><img src=\"a.png\"></body></html>";
+    platform::CurrentClipboardStore().Set({{"text/html", html}, {"text/plain", "alt"}});
+    RewriteClipboardHtml();
+    EXPECT_EQ(Get("text/html"), html);
+    EXPECT_EQ(Get("text/plain"), "alt");
+    EXPECT_TRUE(OpenClipboard(this));
+    EXPECT_TRUE(CloseClipboard());
 }
 
 }  // namespace
