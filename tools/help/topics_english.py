@@ -91,10 +91,10 @@ available only while a note is being edited ([[14]]). Rest the mouse on a button
 <table class="keys">
 <tr><td class="k">File</td><td>books manager, category manager, new note, save, import and export, page setup, preview, print, exit</td></tr>
 <tr><td class="k">Edit</td><td>undo, redo, cut, copy, paste, select all, global find</td></tr>
-<tr><td class="k">View</td><td>edit mode, interface language, sort order, Back/Next/Home, hiding the tool bar, teaching hints</td></tr>
+<tr><td class="k">View</td><td>edit mode, interface language, sort order, Go To (Back, Next, Home), hiding the tool bar, teaching hints</td></tr>
 <tr><td class="k">Text</td><td>font, lists, bold, italic, underline, alignment, picture, hyperlink, find in the note</td></tr>
 <tr><td class="k">Books</td><td>one item for every book; the checked one is open ([[4]])</td></tr>
-<tr><td class="k">Help</td><td>this help (F1), the maker's other products, a questionnaire, the About box</td></tr>
+<tr><td class="k">Help</td><td>this help (<b>Scrivalon Help</b>, F1), the maker's other products (<b>Our Products</b>), a <b>Questionnaire</b>, the About box</td></tr>
 </table>
 <h2>The page area</h2>
 <p>When a book is opened, the page area shows the book's caption. Click a category tab to list its notes
@@ -191,7 +191,7 @@ changes. Esc also cancels. See [[7]].</p>
 <ol>
 <li>Click the tab of the category the note belongs to.</li>
 <li>Choose <b>File &gt; New Record...</b>, press Ctrl+N or the new-note button on the tool bar.</li>
-<li>Type the note's name. The current date and time are suggested; you may keep them. Blanks at both ends
+<li>Type the note's title. The current date and time are suggested; you may keep them. Blanks at both ends
 are removed, and an empty name cannot be used.</li>
 <li>Press <b>OK</b> or Enter.</li>
 </ol>
@@ -258,27 +258,28 @@ edited note: choosing a tab or a book, Back, Next, Home, Global Find or closing 
 (15, "Finding notes", """
 <p>Choose <b>Edit &gt; Global Find...</b> or press Ctrl+Alt+F to open the find dialog.</p>
 <table class="keys">
-<tr><td class="k">Name of the note</td><td>words that must appear in the note's title.</td></tr>
-<tr><td class="k">Text in the note</td><td>words that must appear in the note's page.</td></tr>
-<tr><td class="k">Case sensitive</td><td>when ticked, capital and small letters must match exactly.</td></tr>
-<tr><td class="k">Where to search</td><td><b>in this category or in the found notes</b>: only the notes listed now;
-<b>in all categories</b>: every note of the open book (this may take a while in a large book).</td></tr>
+<tr><td class="k">Note title</td><td>words that must appear in the note's title.</td></tr>
+<tr><td class="k">Text in note</td><td>words that must appear in the note's page.</td></tr>
+<tr><td class="k">Match case</td><td>when ticked, capital and small letters must match exactly.</td></tr>
+<tr><td class="k">Where to search?</td><td><b>In this category or in the notes found</b>: only the notes listed now;
+<b>In all categories of this book</b>: every note of the open book (this may take a while in a large book).</td></tr>
 </table>
 <p>Fill in at least one of the two phrases; the <b>Find</b> button becomes available. A note is found when
 it holds <b>every</b> word of the phrase, in any order, also inside longer words.</p>
 <h2>Dates</h2>
-<p>Press <b>More</b> to show the date conditions: no date condition, the last week, the last month, the last
-year, or a range of your own. For a range, choose whether the change date or the creation date counts, and
-the first and last day. Press the same button again to hide them.</p>
-<p>The results are listed in the page area ([[16]]). Searching "in this category or in the found notes"
+<p>Press <b>More &gt;&gt;</b> to show the date conditions (<b>When was the note last changed?</b>): no date
+condition, within the last week, month or year, or a range of your own (<b>Specify a range</b>). For a range,
+choose whether the change date (<b>Changed</b>) or the creation date (<b>Created</b>) counts, and the first and
+last day. <b>Less &lt;&lt;</b> hides the date conditions again.</p>
+<p>The results are listed in the page area ([[16]]). Searching <b>In this category or in the notes found</b>
 after a search narrows down the earlier results.</p>
 """),
 
 (16, "Search results", """
-<p>After a search the header reads <b>Search result</b> and the page lists the notes found, each followed by
+<p>After a search the header reads <b>Search results:</b> and the page lists the notes found, each followed by
 the caption of its category in brackets. Use them as an ordinary note list: open, rename, move or delete
 a note ([[6]]), or sort the results ([[20]]).</p>
-<p>When you open a note from the results, the link in the note header leads back to the results. When
+<p>When you open a note from the results, the link <b>Back to search results</b> in the note header leads back to them. When
 nothing was found, a page says so; try fewer words or a wider date range.</p>
 <p>Click any category tab to leave the results.</p>
 """),
@@ -288,7 +289,7 @@ nothing was found, a page says so; try fewer words or a wider date range.</p>
 <table class="keys">
 <tr><td class="k">Bold, Italic, Underline</td><td>the B, I and U buttons or the Text menu</td></tr>
 <tr><td class="k">Align Left, Center, Right</td><td>aligns the paragraph</td></tr>
-<tr><td class="k">List, Number List</td><td>starts a bulleted or a numbered list</td></tr>
+<tr><td class="k">Bulleted List, Numbered List</td><td>starts a bulleted or a numbered list</td></tr>
 <tr><td class="k">Font</td><td>chooses the font, size and colour of the selected text</td></tr>
 <tr><td class="k">Undo, Redo</td><td>Ctrl+Z and Ctrl+Y</td></tr>
 <tr><td class="k">Cut, Copy, Paste</td><td>Ctrl+X, Ctrl+C, Ctrl+V</td></tr>
@@ -319,9 +320,9 @@ that note. To look through many notes at once use the find dialog instead ([[15]
 (20, "Sorting the note list", """
 <p>While a note list is on show, choose <b>View &gt; Sort Message by</b> and one of:</p>
 <table class="keys">
-<tr><td class="k">Name</td><td>alphabetical order of the titles</td></tr>
-<tr><td class="k">Time Create</td><td>by creation time (the usual order)</td></tr>
-<tr><td class="k">Time Change</td><td>by the time of the last change</td></tr>
+<tr><td class="k">Title</td><td>alphabetical order of the titles</td></tr>
+<tr><td class="k">Creation Time</td><td>by creation time (the usual order)</td></tr>
+<tr><td class="k">Change Time</td><td>by the time of the last change</td></tr>
 </table>
 <p>The list shows the greatest element first: the newest note, or the title last in alphabetical order.
 The order applies to the list on show; when you click a tab again the category is listed by creation
@@ -335,7 +336,7 @@ time. Sorting is not available while a note is open.</p>
 <tr><td class="k">Next</td><td>after Back, goes forward again.</td></tr>
 <tr><td class="k">Home</td><td>shows the title page of the open book.</td></tr>
 </table>
-<p>The three buttons stand on the upper tool bar; the same commands are in the <b>View</b> menu. Rest the
+<p>The three buttons stand on the upper tool bar; the same commands are under <b>View &gt; Go To</b>. Rest the
 mouse on Back or Next to see which note it leads to. When you go back and then open another note, the
 notes that were ahead of you are forgotten.</p>
 <p>If a note of the history has been deleted since, or its book is gone, Scrivalon says so and drops that
@@ -346,7 +347,7 @@ entry.</p>
 <p>Open a note, then use the <b>File</b> menu:</p>
 <table class="keys">
 <tr><td class="k">Page Setup...</td><td>paper size, margins, header and footer</td></tr>
-<tr><td class="k">Preview...</td><td>shows the pages as they will be printed</td></tr>
+<tr><td class="k">Print Preview...</td><td>shows the pages as they will be printed</td></tr>
 <tr><td class="k">Print...</td><td>Ctrl+P: chooses the printer and prints</td></tr>
 </table>
 <p>When the note is being edited, the stored version of the note is printed; save first if you want your
@@ -366,17 +367,17 @@ a new language is added by putting its file there ([[28]]).</p>
 """),
 
 (25, "Hiding the tool bar", """
-<p>With <b>View &gt; Hide toolbar</b> ticked, the main window with its menu and tool bars hides itself when
+<p>With <b>View &gt; Hide Toolbar</b> ticked, the main window with its menu and tool bars hides itself when
 the mouse leaves it, leaving more room for the page. Move the mouse to the top of the page area to bring it
 back.</p>
-<p><b>View &gt; Toolbar hiding delay</b> chooses how long Scrivalon waits before it hides the tool bar; 0 hides
+<p><b>View &gt; Toolbar Hiding Delay</b> chooses how long Scrivalon waits before it hides the tool bar; 0 hides
 it at once. The switch is kept for the next start.</p>
 """),
 
 (26, "Teaching hints", """
 <p>While <b>View &gt; Teaching</b> is ticked, a small window explains each part of the program the first time
-you meet it: the note list, a note, edit mode, the dialogs, and so on. Tick the box at the bottom of a hint,
-or clear <b>View &gt; Teaching</b>, to stop the hints. Tick the menu item again to have them back.</p>
+you meet it: the note list, a note, edit mode, the dialogs, and so on. Tick <b>Don't show hints any more</b> at
+the bottom of a hint, or clear <b>View &gt; Teaching</b>, to stop the hints. Tick the menu item again to have them back.</p>
 """),
 
 (27, "Keyboard shortcuts", """
@@ -445,7 +446,7 @@ book cannot be deleted: open another book first.</td></tr>
 <p>In the books manager, <b>New...</b> opens a dialog for a new book and <b>Edit...</b> one for the selected
 book:</p>
 <table class="keys">
-<tr><td class="k">Caption</td><td>the book's name in the Books menu and in the window title. It cannot be empty.</td></tr>
+<tr><td class="k">Book caption</td><td>the book's name in the Books menu and in the window title. It cannot be empty.</td></tr>
 <tr><td class="k">Description</td><td>a longer text, shown in the books manager and as the hint of the book's menu item.</td></tr>
 </table>
 <p>Press <b>Add</b> (or <b>Change</b>) to store, <b>Cancel</b> or Esc to close without changes. A new book is
