@@ -36,16 +36,15 @@ HtmlBodyLocator::Markers HtmlBodyLocator::Scan() const {
   if (!text_ || text_->size() > static_cast<std::size_t>(INT_MAX - 16)) return m;
   // Upper-casing keeps every byte position (ToUpperCyr changes no lengths),
   // so the positions found in the copy hold in the text.
-  const std::string upper = ToUpperCyr(eru_string(*text_));
-  m.length = static_cast<int>(upper.size());
+  m.upper = ToUpperCyr(eru_string(*text_));
+  m.length = static_cast<int>(m.upper.size());
   m.usable = true;
-  Collect(upper, "<!--", m.commentOpen);
-  Collect(upper, "-->", m.commentClose);
-  Collect(upper, "<SCRIPT", m.scriptOpen);
-  Collect(upper, "</SCRIPT", m.scriptClose);
-  Collect(upper, "<BODY", m.bodyOpen);
-  Collect(upper, "</BODY", m.bodyClose);
-  Collect(upper, ">", m.tagEnd);
+  Collect(m.upper, "<!--", m.commentOpen);
+  Collect(m.upper, "-->", m.commentClose);
+  Collect(m.upper, "<SCRIPT", m.scriptOpen);
+  Collect(m.upper, "</SCRIPT", m.scriptClose);
+  Collect(m.upper, "<BODY", m.bodyOpen);
+  Collect(m.upper, "</BODY", m.bodyClose);
   return m;
 }
 
@@ -71,9 +70,9 @@ int HtmlBodyLocator::BodyTag(const Markers& m) {
 int HtmlBodyLocator::ContentStart(const Markers& m) {
   const int tag = BodyTag(m);
   if (tag < 0) return -1;
-  auto it = std::lower_bound(m.tagEnd.begin(), m.tagEnd.end(), tag + 5);
-  for (; it != m.tagEnd.end(); ++it) {
-    if (!Hidden(m, *it)) return *it + 1;
+  for (std::size_t at = m.upper.find('>', static_cast<std::size_t>(tag) + 5); at != std::string::npos;
+       at = m.upper.find('>', at + 1)) {
+    if (!Hidden(m, static_cast<int>(at))) return static_cast<int>(at) + 1;
   }
   return -1;
 }

@@ -43,7 +43,7 @@ class HtmlBodyLocator {
     std::vector<int> scriptClose;   // "</SCRIPT"
     std::vector<int> bodyOpen;      // "<BODY"
     std::vector<int> bodyClose;     // "</BODY"
-    std::vector<int> tagEnd;        // ">"
+    std::string upper;              // the upper-cased text
     int length = 0;
     bool usable = false;            // false for a text too long for int positions
   };
