@@ -28,7 +28,7 @@ bool SpawnOpener(const std::string& program, const std::string& argument);
 using ShellLauncher = std::function<bool(const std::string& argument)>;
 ShellLauncher SetShellLauncher(ShellLauncher launcher);
 
-// The program folder against which file targets are checked ("" until set: no files pass).
+// The program folder against which file targets are checked (until set: the executable's folder).
 void SetShellProgramFolder(const std::string& folder);
 
 // Opens target when it passes the check; false when refused or it could not be started.

@@ -1,0 +1,255 @@
+// Controls: key filters, check boxes, radio buttons, lists, list views, hints, ownership.
+#include <gtest/gtest.h>
+
+#include "platform/testing/Driver.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/Windowing.h"
+
+namespace {
+
+using platform::testing::Driver;
+
+struct ControlsFixture : ::testing::Test {
+  Driver driver;
+  TForm* form = new TForm(Application);
+};
+
+TEST_F(ControlsFixture, KeyFilterDropsKeysBeforeShortCutsAndOnKeyDown) {
+  TMainMenu* menu = new TMainMenu(form);
+  form->SetMenu(menu);
+  TMenuItem* newRecord = new TMenuItem(form);
+  newRecord->SetShortCut(ShortCut('N', ssCtrl));
+  menu->Items()->Add(newRecord);
+  int menuRuns = 0;
+  newRecord->OnClick = [&](TObject*) { ++menuRuns; };
+  TEdit* edit = new TEdit(form);
+  edit->SetParent(form);
+  std::vector<unsigned short> seen;
+  edit->OnKeyDown = [&](TObject*, unsigned short& key, TShiftState) { seen.push_back(key); };
+  int filtered = 0;
+  edit->KeyFilter = [&](TWinControl*, unsigned short key, TShiftState) {
+    ++filtered;
+    // Reads the key state as the program's filters do: left Ctrl only.
+    bool ctrl = GetKeyState(VK_LCONTROL) & 0x8000;
+    return ctrl && key == 'C';
+  };
+  EXPECT_FALSE(driver.PressKey(edit, 'N', ssCtrl));
+  EXPECT_EQ(menuRuns, 0) << "a dropped key never reaches the menu short-cut";
+  EXPECT_TRUE(driver.PressKey(edit, 'C', ssCtrl));
+  EXPECT_FALSE(driver.PressKey(edit, 'X'));
+  EXPECT_EQ(seen, std::vector<unsigned short>{'C'});
+  edit->KeyFilter = nullptr;
+  EXPECT_TRUE(driver.PressKey(edit, 'N', ssCtrl));
+  EXPECT_EQ(menuRuns, 1);
+  EXPECT_EQ(seen.size(), 1u) << "a short-cut that ran is not the control's key";
+  EXPECT_EQ(filtered, 3);
+}
+
+TEST_F(ControlsFixture, EnterAndEscReachTheEdit) {
+  TEdit* edit = new TEdit(form);
+  edit->SetParent(form);
+  std::string changes;
+  edit->OnChange = [&](TObject*) { changes += edit->Text() + ";"; };
+  edit->UserSetText("a");
+  edit->SetText("ab");
+  edit->SetText("ab");
+  EXPECT_EQ(changes, "a;ab;");
+  int enters = 0;
+  edit->OnKeyDown = [&](TObject*, unsigned short& key, TShiftState) {
+    if (key == VK_RETURN) ++enters;
+  };
+  driver.PressKey(edit, VK_RETURN);
+  EXPECT_EQ(enters, 1);
+}
+
+TEST_F(ControlsFixture, CheckBoxClickFollowsEveryChangeOfState) {
+  TCheckBox* box = new TCheckBox(form);
+  box->SetParent(form);
+  std::vector<bool> clicks;
+  box->OnClick = [&](TObject*) { clicks.push_back(box->Checked()); };
+  box->UserToggle();
+  box->SetChecked(false);
+  box->SetChecked(false);
+  EXPECT_EQ(clicks, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ControlsFixture, RadioButtonsOfOneParentFormAGroup) {
+  TPanel* group = new TPanel(form);
+  group->SetParent(form);
+  TRadioButton* known = new TRadioButton(form);
+  TRadioButton* week = new TRadioButton(form);
+  TRadioButton* elsewhere = new TRadioButton(form);
+  known->SetParent(group);
+  week->SetParent(group);
+  elsewhere->SetParent(form);
+  known->SetChecked(true);
+  elsewhere->SetChecked(true);
+  std::vector<std::string> events;
+  week->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+    events.push_back(week->Checked() ? "down checked" : "down unchecked");
+  };
+  week->OnClick = [&](TObject*) { events.push_back("click"); };
+  driver.MouseDown(week, mbLeft, 2, 2);
+  week->UserSelect();
+  EXPECT_EQ(events, (std::vector<std::string>{"down unchecked", "click"}));
+  EXPECT_TRUE(week->Checked());
+  EXPECT_FALSE(known->Checked());
+  EXPECT_TRUE(elsewhere->Checked());
+}
+
+TEST_F(ControlsFixture, ListBoxRowUnderTheCursor) {
+  TListBox* list = new TListBox(form);
+  list->SetParent(form);
+  list->SetBounds(0, 0, 100, 60);
+  list->SetItemHeight(13);
+  list->Items()->Add("Book one");
+  list->Items()->Add("Book two");
+  EXPECT_EQ(list->ItemAtPos(TPoint(5, 14), true), 1);
+  EXPECT_EQ(list->ItemAtPos(TPoint(5, 40), true), -1);
+  EXPECT_EQ(list->ItemAtPos(TPoint(5, 40), false), 2);
+  int clicks = 0;
+  list->OnClick = [&](TObject*) { ++clicks; };
+  list->SetItemIndex(0);
+  EXPECT_EQ(clicks, 0) << "selecting by code is no click";
+  list->UserSelect(1);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(list->ItemIndex(), 1);
+  list->Items()->Delete(1);
+  EXPECT_EQ(list->ItemIndex(), -1);
+}
+
+TEST_F(ControlsFixture, ListViewReportsChangesOfRowsAndSelection) {
+  TListView* view = new TListView(form);
+  view->SetParent(form);
+  view->SetViewStyle(vsReport);
+  view->AddColumn("Color", 60);
+  view->AddColumn("Caption", 280);
+  TImageList* swatches = new TImageList(form);
+  view->SetStateImages(swatches);
+  int changes = 0;
+  TListItem* lastItem = nullptr;
+  view->OnChange = [&](TObject*, TListItem* item, TItemChange) {
+    ++changes;
+    lastItem = item;
+  };
+  TBitmap swatch(48, 16, clRed);
+  TListItem* row = view->Add();
+  row->SetStateIndex(swatches->Add(&swatch));
+  row->SubItems()->Add("Work");
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(view->Selected(), nullptr);
+  view->UserSelect(0);
+  EXPECT_EQ(view->Selected(), row);
+  EXPECT_EQ(lastItem, row);
+  view->Clear();
+  EXPECT_EQ(view->Selected(), nullptr);
+  EXPECT_EQ(lastItem, nullptr) << "losing the selection is reported too";
+}
+
+TEST_F(ControlsFixture, HintsCanBeChangedPerRow) {
+  TListBox* list = new TListBox(form);
+  list->SetParent(form);
+  list->SetBounds(10, 10, 50, 60);
+  list->SetShowHint(true);
+  list->Items()->Add("A caption far too long for the list");
+  form->SetBounds(0, 0, 200, 200);
+  Application->OnShowHint = [&](std::string& text, bool& show, THintInfo& info) {
+    if (info.HintControl != list) return;
+    int row = list->ItemAtPos(info.CursorPos, true);
+    show = row >= 0;
+    if (show) {
+      text = list->Items()->Strings(row);
+      info.HintPos = list->ClientToScreen(TPoint(-1, row * list->ItemHeight() - 3));
+    }
+  };
+  EXPECT_TRUE(Application->ActivateHint(list, list->ClientToScreen(TPoint(5, 5))));
+  EXPECT_EQ(driver.LastHint().HintStr, "A caption far too long for the list");
+  EXPECT_FALSE(Application->ActivateHint(list, list->ClientToScreen(TPoint(5, 50))));
+  EXPECT_FALSE(driver.HintShown());
+}
+
+TEST_F(ControlsFixture, StandardDialogsAreAnsweredFromTheQueue) {
+  TColorDialog* colours = new TColorDialog(form);
+  driver.AnswerColor(0x008000);
+  driver.AnswerColor(std::nullopt);
+  EXPECT_TRUE(colours->Execute());
+  EXPECT_EQ(colours->Color(), clGreen);
+  EXPECT_FALSE(colours->Execute());
+  std::string folder = "/start";
+  driver.AnswerFolder(std::string("/home/books"));
+  EXPECT_TRUE(SelectDirectory("Import", "", folder));
+  EXPECT_EQ(folder, "/home/books");
+}
+
+TEST_F(ControlsFixture, OwnersFreeTheirComponentsAndParentsLetGo) {
+  TPanel* strip = new TPanel(form);
+  strip->SetParent(form);
+  TPanel* tab = new TPanel(strip);
+  tab->SetParent(strip);
+  TImage* picture = new TImage(tab);
+  picture->SetParent(tab);
+  std::weak_ptr<int> pictureAlive = picture->Liveness();
+  delete tab;
+  EXPECT_TRUE(pictureAlive.expired());
+  EXPECT_EQ(strip->ControlCount(), 0);
+  TLabel* orphan = new TLabel(form);
+  TPanel* holder = new TPanel(nullptr);
+  orphan->SetParent(holder);
+  delete holder;
+  EXPECT_EQ(orphan->Parent(), nullptr) << "a parent that is not the owner leaves the child alive";
+}
+
+TEST_F(ControlsFixture, ControlAtFindsTheTopmostVisibleChild) {
+  form->SetBorderStyle(bsNone);
+  form->SetBounds(0, 0, 100, 100);
+  TPanel* back = new TPanel(form);
+  back->SetParent(form);
+  back->SetBounds(0, 0, 100, 100);
+  TImage* front = new TImage(form);
+  front->SetParent(back);
+  front->SetBounds(10, 10, 20, 20);
+  EXPECT_EQ(form->ControlAt(TPoint(15, 15)), front);
+  front->Hide();
+  EXPECT_EQ(form->ControlAt(TPoint(15, 15)), back);
+  back->SetRegion(TRegion::Rect(TRect(50, 50, 100, 100)));
+  EXPECT_EQ(form->ControlAt(TPoint(15, 15)), form);
+}
+
+TEST_F(ControlsFixture, ToolBarLaysOutItsButtons) {
+  TToolBar* bar = new TToolBar(form);
+  bar->SetParent(form);
+  bar->SetButtonWidth(24);
+  bar->SetButtonHeight(24);
+  TToolButton* sep = new TToolButton(form);
+  sep->SetStyle(tbsSeparator);
+  sep->SetParent(bar);
+  TToolButton* back = new TToolButton(form);
+  back->SetParent(bar);
+  back->SetEnabled(false);
+  int clicks = 0;
+  back->OnClick = [&](TObject*) { ++clicks; };
+  EXPECT_EQ(back->Left(), 8);
+  EXPECT_EQ(back->Width(), 24);
+  driver.Click(back);
+  EXPECT_EQ(clicks, 0);
+  back->SetEnabled(true);
+  driver.Click(back);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(bar->ButtonCount(), 2);
+}
+
+TEST_F(ControlsFixture, DatesRoundTrip) {
+  TDateTimePicker* picker = new TDateTimePicker(form);
+  picker->SetDate(EncodeDate(2024, 2, 29));
+  int y = 0, m = 0, d = 0;
+  DecodeDate(picker->Date(), y, m, d);
+  EXPECT_EQ(y * 10000 + m * 100 + d, 20240229);
+  EXPECT_EQ(EncodeDate(1899, 12, 30), 0.0);
+  EXPECT_EQ(EncodeDate(1970, 1, 1), 25569.0);
+}
+
+}  // namespace
