@@ -2,7 +2,7 @@
 // operations (request input, cookies, option lists, links).
 #include "secondary/HtmlParser/HtmlParser.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>

@@ -77,7 +77,7 @@ public:
     // Replaces each pair of opening and closing tags by the two texts.
     virtual void PageThema(const char* opening, const char* closing, std::string openText, std::string closeText);
 
-    // Replaces value after every tag of the name; with deleteTag the tags go.
+    // Inserts value right after every tag of the name; with deleteTag the tags go.
     virtual void ReplaceTag(const char* name, std::string value, bool deleteTag);
 
     // Deletes each opening tag through its closing tag; the number of spans deleted.
