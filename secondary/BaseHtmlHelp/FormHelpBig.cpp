@@ -370,7 +370,7 @@ void TFormHelpBig::HelpBrouserBeforeNavigate2(TObject*, const std::string& URL, 
   history_.push_back(topic);
   position_ = static_cast<int32_t>(history_.size()) - 1;
   EnableNext(false);
-  EnableBack(true);
+  EnableBack(history_.size() > 1);
 }
 
 void TFormHelpBig::Button1Click(TObject*) {
