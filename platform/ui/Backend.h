@@ -14,6 +14,31 @@
 //  - The loop: RunLoop/RunModal call platform::ProcessPending() whenever they can; Wake() says
 //    that posted events or timers are waiting. Posted events and timers never run inside a
 //    handler: ProcessPending does nothing while one runs.
+//
+// Notes for a native backend:
+//  - Install at start-up: platform::UseBackend(...), plus platform::SetMessageBoxHandler,
+//    platform::SetClipboardStore (text/html, text/plain, and the page address as
+//    kSourceUrlMimeType when the toolkit offers it) from platform/os.
+//  - Loop: after every toolkit event (idle, a one-shot timer set to
+//    platform::MillisecondsToNextTimer(), CallAfter on Wake) call ProcessPending(). RunModal
+//    runs a nested toolkit loop until done() holds; TForm::SetModalResult calls Wake() and
+//    Changed(Prop::ModalResult) so the loop can look again.
+//  - A toolkit event that arrives while a handler runs (a call that waits and pumps events)
+//    is queued by the User... entry points and delivered after it; UserKeyDown then answers
+//    false (drop the key).
+//  - Browser: veto every toolkit navigation and report it with TCppWebBrowser::UserNavigate;
+//    show a page only in BrowserPeer::Load (those loads pass without another event).
+//  - Forms: report the real frame thickness with TForm::SetFrameInsets, moves and sizes with
+//    UserSetBounds (the model may veto the size: it then tells Prop::Bounds), the close box with
+//    UserClose, activation within the program with UserActivated (activation coming back from
+//    another application or from the toolkit's own message boxes is no activation: do not
+//    report it), menus opening and closing with UserMenuOpen/UserMenuClose.
+//  - Shapes: a form with TransparentColor is see-through where its image
+//    (TForm::GetFormImage, or the toolkit's rendering) has TransparentColorValue; a control with
+//    HasRegion() is clipped to Region().
+//  - Menu items are realised with their menu (a main menu with its form, a pop-up menu on its
+//    first Popup), parents first; Changed(Prop::Items) on an item's peer (the menu's peer for
+//    the top level) says that sub-items were added or removed.
 #pragma once
 
 #include <cstdint>

@@ -401,8 +401,7 @@ bool DecodeBmp(const std::vector<unsigned char>& d, TBitmap& out, std::string& e
       error = "bit fields need 16 or 32 bits";
       return false;
     }
-    size_t at = 14 + 40;
-    if (headerSize >= 52) at = 14 + 40;  // masks inside the larger headers, same place
+    size_t at = 14 + 40;  // after the 40-byte header, or inside the larger ones: the same place
     if (at + 12 > d.size()) {
       error = "truncated masks";
       return false;
@@ -520,15 +519,13 @@ void TPicture::Assign(const TPicture* other) {
     return;
   }
   if (other == this) return;
-  bitmap_.Assign(other->bitmap_);
   fileName_ = other->fileName_;
-  Notify();
+  bitmap_.Assign(other->bitmap_);  // notifies
 }
 
 void TPicture::Clear() {
-  bitmap_.SetSize(0, 0);
   fileName_.clear();
-  Notify();
+  bitmap_.Assign(TBitmap());  // notifies
 }
 
 void TPicture::LoadFromFile(const std::string& path) {
@@ -559,9 +556,8 @@ void TPicture::LoadFromFile(const std::string& path) {
     }
   }
   if (!ok) throw EInvalidGraphic("Unknown or damaged picture file " + path);
-  bitmap_.Assign(loaded);
   fileName_ = path;
-  Notify();
+  bitmap_.Assign(loaded);  // notifies
 }
 
 // ---- TRegion ----

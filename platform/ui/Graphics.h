@@ -179,7 +179,9 @@ bool ReadImageSize(const std::vector<unsigned char>& data, int& width, int& heig
 // A picture: BMP, JPEG or PNG, always kept as a bitmap.
 class TPicture {
  public:
-  TPicture() = default;
+  TPicture() { bitmap_.OnChange = [this] { Notify(); }; }
+  TPicture(const TPicture&) = delete;
+  TPicture& operator=(const TPicture&) = delete;
   TBitmap* Bitmap() { return &bitmap_; }
   const TBitmap* Bitmap() const { return &bitmap_; }
   int Width() const { return bitmap_.Width(); }
@@ -193,6 +195,8 @@ class TPicture {
   void LoadFromFile(const std::string& path);
   const std::string& FileName() const { return fileName_; }
 
+  // Called after the picture was replaced or its bitmap resized (pixel writes through the
+  // canvas do not call it: repaint the control that shows it).
   std::function<void()> OnChange;
 
  private:

@@ -223,6 +223,30 @@ TEST(TextMetric, CharactersTimesHalfTheFontHeight) {
   EXPECT_EQ(font.Size(), 36);
 }
 
+TEST(Pictures, AutoSizeFollowsTheBitmapUpToTheHoldingPanel) {
+  Driver driver;
+  TForm* form = new TForm(Application);
+  TPanel* holder = new TPanel(form);
+  holder->SetParent(form);
+  holder->SetBevelOuter(bvNone);
+  holder->SetAutoSize(true);
+  TImage* tab = new TImage(holder);
+  tab->SetParent(holder);
+  tab->SetAutoSize(true);
+  TBitmap* bitmap = tab->Picture()->Bitmap();
+  bitmap->SetHeight(40 + 13);
+  bitmap->SetWidth(50);
+  EXPECT_EQ(tab->BoundsRect(), TRect(0, 0, 50, 53));
+  EXPECT_EQ(holder->Width(), 50);
+  EXPECT_EQ(holder->Height(), 53);
+  holder->SetRegion(TRegion::RoundRect(0, 0, 50, 53, 7, 7));
+  TCanvas* canvas = tab->Canvas();
+  canvas->Brush()->Color = 0x00800A;
+  canvas->Pen()->Color = 0x00800A;
+  canvas->RoundRect(0, 0, 50, 53, 7, 7);
+  EXPECT_EQ(bitmap->Pixel(25, 25), 0x00800Au);
+}
+
 TEST(Canvas, RoundRectFillsInsideAndOutlinesWithThePen) {
   TBitmap b(20, 20, clGreen);
   TCanvas* c = b.Canvas();

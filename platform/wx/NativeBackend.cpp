@@ -1,0 +1,443 @@
+// The native backend: toolkit start-up, the loop (nested for modal forms), the timers, input
+// state through X11, windowing, standard dialogs, text metrics and picture decoding.
+#include "platform/wx/NativeBackend.h"
+
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+#include "platform/os/Clock.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/EventLoop.h"
+#include "platform/ui/Menus.h"
+#include "platform/wx/WxPeers.h"
+#include "platform/wx/WxUtil.h"
+#include "platform/wx/X11Input.h"
+
+namespace platform {
+namespace wxn {
+
+namespace {
+
+class ScrivApp : public wxApp {
+ public:
+  bool OnInit() override { return true; }
+  // Exceptions are caught where the model dispatches handlers; anything that still escapes
+  // a wx handler is shown and the loop goes on.
+  bool OnExceptionInMainLoop() override { return true; }
+  void OnUnhandledException() override {}
+};
+
+struct LoopFrame {
+  wxGUIEventLoop* loop = nullptr;
+  const std::function<bool()>* done = nullptr;
+  bool exiting = false;
+};
+
+class WxBackend : public Backend {
+ public:
+  WxBackend() {
+    timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Check(); });
+    wxTheApp->Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
+      e.Skip();
+      if (Check()) e.RequestMore();
+    });
+  }
+  ~WxBackend() override { timer_.Stop(); }
+
+  const char* Name() const override { return "native"; }
+  bool IsHeadless() const override { return false; }
+
+  std::unique_ptr<Peer> CreatePeer(TComponent& component) override {
+    switch (component.Kind()) {
+      case Kind::MainMenu:
+      case Kind::PopupMenu:
+      case Kind::MenuItem:
+        return CreateMenuPeer(component);
+      case Kind::WebBrowser:
+      case Kind::HtmlEditor:
+        return CreateWebPeer(component);
+      case Kind::Component:
+      case Kind::Timer:
+      case Kind::ImageList:
+      case Kind::ColorDialog:
+        return nullptr;
+      default:
+        return CreateControlPeer(component);
+    }
+  }
+
+  void RunLoop(const std::function<bool()>& done) override {
+    if (done()) return;
+    wxGUIEventLoop loop;
+    LoopFrame frame;
+    frame.loop = &loop;
+    frame.done = &done;
+    frames_.push_back(&frame);
+    {
+      wxEventLoopActivator activate(&loop);
+      wxWakeUpIdle();
+      loop.Run();
+    }
+    frames_.pop_back();
+    wxWakeUpIdle();
+  }
+
+  void RunModal(TForm& form, const std::function<bool()>& done) override {
+    wxWindow* skip = FrameOf(&form);
+    wxWindowDisabler disabler(skip);
+    RunLoop(done);
+  }
+
+  void Wake() override {
+    if (wxTheApp) wxWakeUpIdle();
+  }
+
+  std::int64_t NowMs() override { return MonotonicMs(); }
+
+  // Looks at the model: leaves the innermost loop when it is done, delivers what waits and
+  // sets the timer for the next due model timer. True when anything ran.
+  bool Check() {
+    if (checking_) return false;
+    checking_ = true;
+    bool ran = false;
+    if (!frames_.empty()) {
+      LoopFrame* top = frames_.back();
+      if (!top->exiting && (*top->done)()) {
+        top->exiting = true;
+        top->loop->Exit();
+        checking_ = false;
+        return false;
+      }
+      ran = ProcessPending();
+      if (!top->exiting && (*top->done)()) {
+        top->exiting = true;
+        top->loop->Exit();
+      }
+    }
+    std::int64_t next = MillisecondsToNextTimer();
+    if (next >= 0) {
+      // Inside a handler (a native dialog's own loop) due timers wait; look again later.
+      if (HandlerDepth() > 0 && next < 20) next = 20;
+      if (next < 1) next = 1;
+      if (next > 0x3FFFFFFF) next = 0x3FFFFFFF;
+      if (!timer_.IsRunning() || timerDue_ > NowMs() + next || timerDue_ < NowMs()) {
+        timerDue_ = NowMs() + next;
+        timer_.StartOnce(static_cast<int>(next));
+      }
+    }
+    checking_ = false;
+    return ran || HasPending();
+  }
+
+  TPoint CursorPos() override {
+    wxPoint p = wxGetMousePosition();
+    return TPoint(p.x, p.y);
+  }
+
+  bool KeyDown(int vk) override { return XKeyDown(vk, released_); }
+
+  void ClearKeyboardState() override { XKeysHeld(released_); }
+
+  void SendKeys(const std::vector<KeyInput>& keys) override {
+    wxUIActionSimulator sim;
+    for (const KeyInput& k : keys) {
+      int key = WxKeyFromVirtual(k.Key);
+      if (key == 0) continue;
+      if (k.Up)
+        sim.KeyUp(key);
+      else
+        sim.KeyDown(key);
+    }
+  }
+
+  bool AppIsForeground() override { return wxTheApp && wxTheApp->IsActive(); }
+
+  TRect ScreenRect() override {
+    wxRect r = wxGetClientDisplayRect();
+    return TRect(r.x, r.y, r.x + r.width, r.y + r.height);
+  }
+
+  void ReleaseCapture() override {
+    wxWindow* w = wxWindow::GetCapture();
+    if (w) w->ReleaseMouse();
+  }
+
+  void BeginSystemMove(TForm& form) override {
+    if (FormPeer* p = PeerOfForm(&form)) p->StartMove();
+  }
+
+  bool ExecuteColorDialog(TColorDialog& dialog) override {
+    wxColourData data;
+    data.SetColour(ToWxColour(dialog.Color()));
+    data.SetChooseFull(true);
+    wxColourDialog box(ActiveTopWindow(), &data);
+    if (box.ShowModal() != wxID_OK) return false;
+    dialog.SetColor(FromWxColour(box.GetColourData().GetColour()));
+    return true;
+  }
+
+  bool SelectDirectory(const std::string& caption, const std::string& root,
+                       std::string& folder) override {
+    std::string start = folder.empty() ? root : folder;
+    wxDirDialog box(ActiveTopWindow(), ToWx(caption), ToWx(start),
+                    wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (box.ShowModal() != wxID_OK) return false;
+    std::string chosen = FromWx(box.GetPath());
+    // The picker cannot be kept inside root: a choice outside it counts as no choice.
+    if (!root.empty()) {
+      std::string r = root;
+      if (r.size() > 1 && r.back() == '/') r.pop_back();
+      if (chosen != r && chosen.compare(0, r.size() + 1, r + "/") != 0) return false;
+    }
+    folder = chosen;
+    return true;
+  }
+
+  void PopupMenu(TPopupMenu& menu, TPoint screen) override {
+    wxWindow* host = ActiveTopWindow();
+    if (!host) return;
+    std::unique_ptr<wxMenu> popup(BuildPopupMenu(menu));
+    if (!popup) return;
+    host->PopupMenu(popup.get(), host->ScreenToClient(wxPoint(screen.x, screen.y)));
+  }
+
+  void ShowException(const std::string& title, const std::string& message) override {
+    ShowExceptionBox(title, message);
+  }
+
+  void ShowHint(const THintInfo& info) override {
+    CancelHint();
+    if (info.HintStr.empty()) return;
+    wxWindow* parent = ActiveTopWindow();
+    if (!parent) return;
+    hint_ = new wxPopupWindow(parent, wxBORDER_SIMPLE);
+    hint_->SetBackgroundColour(wxColour(255, 255, 225));
+    wxStaticText* text = new wxStaticText(hint_, wxID_ANY, ToWx(info.HintStr), wxPoint(4, 2));
+    text->SetForegroundColour(*wxBLACK);
+    if (info.HintMaxWidth > 0) text->Wrap(info.HintMaxWidth);
+    wxSize sz = text->GetBestSize();
+    hint_->SetSize(sz.x + 8, sz.y + 4);
+    hint_->Position(wxPoint(info.HintPos.x, info.HintPos.y), wxSize(0, 0));
+    hint_->Show();
+  }
+
+  void CancelHint() override {
+    if (hint_) {
+      hint_->Destroy();
+      hint_ = nullptr;
+    }
+  }
+
+  int TextWidth(const TFont& font, const std::string& text) override {
+    wxCoord w = 0, h = 0;
+    MeasureDC().SetFont(ToWxFont(font));
+    MeasureDC().GetTextExtent(ToWx(text), &w, &h);
+    return w;
+  }
+
+  int TextHeight(const TFont& font, const std::string& text) override {
+    wxCoord w = 0, h = 0;
+    MeasureDC().SetFont(ToWxFont(font));
+    MeasureDC().GetTextExtent(ToWx(text.empty() ? std::string("Wg") : text), &w, &h);
+    return h;
+  }
+
+  void DrawText(TBitmap& bitmap, int x, int y, const std::string& text,
+                const TFont& font) override {
+    if (bitmap.Empty()) return;
+    wxBitmap bmp = ToWxBitmap(bitmap);
+    {
+      wxMemoryDC dc(bmp);
+      dc.SetFont(ToWxFont(font));
+      dc.SetTextForeground(ToWxColour(font.Color()));
+      dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+      if (font.Escapement() != 0)
+        dc.DrawRotatedText(ToWx(text), x, y, font.Escapement() / 10.0);
+      else
+        dc.DrawText(ToWx(text), x, y);
+    }
+    FromWxImage(bmp.ConvertToImage(), bitmap);
+  }
+
+  bool DecodePicture(const std::string& path, TBitmap& out) override {
+    wxLogNull quiet;
+    wxImage image;
+    if (!image.LoadFile(ToWx(path), wxBITMAP_TYPE_ANY) || !image.IsOk()) return false;
+    FromWxImage(image, out);
+    return true;
+  }
+
+  static wxWindow* ActiveTopWindow() {
+    TForm* f = Application ? Application->ActiveForm() : nullptr;
+    if (wxWindow* w = FrameOf(f)) return w;
+    if (Application && Application->MainForm())
+      if (wxWindow* w = FrameOf(Application->MainForm())) return w;
+    for (wxWindowList::compatibility_iterator n = wxTopLevelWindows.GetFirst(); n; n = n->GetNext())
+      if (n->GetData()->IsShown()) return n->GetData();
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+  }
+
+ private:
+  wxMemoryDC& MeasureDC() {
+    if (!measure_) {
+      measureBitmap_ = wxBitmap(8, 8);
+      measure_.reset(new wxMemoryDC(measureBitmap_));
+    }
+    return *measure_;
+  }
+
+  std::vector<LoopFrame*> frames_;
+  wxTimer timer_;
+  std::int64_t timerDue_ = 0;
+  bool checking_ = false;
+  std::set<int> released_;
+  wxPopupWindow* hint_ = nullptr;
+  wxBitmap measureBitmap_;
+  std::unique_ptr<wxMemoryDC> measure_;
+};
+
+WxBackend* g_backend = nullptr;
+
+// Hints: the control under the mouse, and the timer that shows its hint.
+struct HintTracker {
+  TControl* control = nullptr;
+  std::weak_ptr<int> alive;
+  wxPoint screen;
+  wxTimer timer;
+  bool shown = false;
+};
+HintTracker* g_hints = nullptr;
+
+}  // namespace
+
+void Poke() {
+  if (wxTheApp) wxWakeUpIdle();
+}
+
+void MouseOver(TControl* control, const wxPoint& screen) {
+  if (!g_hints || !Application) return;
+  if (control == g_hints->control && !g_hints->alive.expired()) {
+    g_hints->screen = screen;
+    return;
+  }
+  if (g_hints->shown) Application->CancelHint();
+  g_hints->shown = false;
+  g_hints->control = control;
+  g_hints->alive = control ? control->Liveness() : std::weak_ptr<int>();
+  g_hints->screen = screen;
+  g_hints->timer.Stop();
+  if (control) g_hints->timer.StartOnce(600);
+}
+
+void MouseLeft(TControl* control) {
+  if (!g_hints || g_hints->control != control) return;
+  MouseOver(nullptr, wxPoint());
+}
+
+}  // namespace wxn
+
+bool UseNativeBackend(std::string* error) {
+  using namespace wxn;
+  if (g_backend) return true;
+  if (!std::getenv("GDK_BACKEND")) setenv("GDK_BACKEND", "x11", 1);
+  const char* display = std::getenv("DISPLAY");
+  std::string backendName = std::getenv("GDK_BACKEND");
+  if (backendName == "x11" || backendName.empty()) {
+    if (!display || !*display) {
+      if (error) *error = "No display: DISPLAY is not set, so no window can be shown (run under X11 or xvfb-run).";
+      return false;
+    }
+    if (!CanOpenXDisplay(display)) {
+      if (error) *error = std::string("Cannot open the X display \"") + display + "\".";
+      return false;
+    }
+  }
+  static char arg0[] = "scrivalon";
+  static char* argv[] = {arg0, nullptr};
+  int argc = 1;
+  wxApp::SetInstance(new ScrivApp);
+  if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) {
+    if (error) *error = "The window toolkit could not be started on this display.";
+    return false;
+  }
+  wxTheApp->SetExitOnFrameDelete(false);
+  wxInitAllImageHandlers();
+  g_hints = new HintTracker;
+  g_hints->timer.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+    if (!g_hints || g_hints->alive.expired() || !g_hints->control || !Application) return;
+    TControl* c = g_hints->control;
+    wxPoint s = g_hints->screen;
+    DispatchUser([c, s] {
+      if (g_hints && g_hints->control == c && !g_hints->alive.expired())
+        g_hints->shown = Application->ActivateHint(c, TPoint(s.x, s.y));
+    });
+  });
+  auto backend = std::make_unique<WxBackend>();
+  g_backend = backend.get();
+  UseBackend(std::move(backend));
+  InstallNativeDialogs();
+  InstallNativeClipboard();
+  return true;
+}
+
+bool NativeBackendActive() { return wxn::g_backend != nullptr; }
+
+void ShutdownNativeBackend() {
+  using namespace wxn;
+  if (!g_backend) return;
+  delete g_hints;
+  g_hints = nullptr;
+  std::unique_ptr<Backend> b = ReleaseBackend();
+  g_backend = nullptr;
+  b.reset();
+  wxEntryCleanup();
+}
+
+namespace native {
+
+bool PumpUntil(const std::function<bool()>& cond, int timeoutMs) {
+  if (!wxn::g_backend) return cond();
+  std::int64_t end = MonotonicMs() + timeoutMs;
+  wxTimer beat;
+  beat.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxWakeUpIdle(); });
+  beat.Start(10);
+  std::function<bool()> done = [&] { return cond() || MonotonicMs() >= end; };
+  wxn::g_backend->RunLoop(done);
+  beat.Stop();
+  return cond();
+}
+
+void PumpFor(int ms) {
+  PumpUntil([] { return false; }, ms);
+}
+
+bool SaveFormScreenshot(TForm& form, const std::string& pngPath) {
+  wxWindow* frame = wxn::FrameOf(&form);
+  if (!frame || !frame->IsShown()) return false;
+  frame->Update();
+  wxRect r = frame->GetScreenRect();
+  wxBitmap shot(r.width, r.height);
+  {
+    wxScreenDC screen;
+    wxMemoryDC mem(shot);
+    mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+  }
+  return shot.ConvertToImage().SaveFile(wxn::ToWx(pngPath), wxBITMAP_TYPE_PNG);
+}
+
+void ClickAt(int screenX, int screenY) {
+  wxUIActionSimulator sim;
+  sim.MouseMove(screenX, screenY);
+  PumpFor(50);
+  sim.MouseClick(wxMOUSE_BTN_LEFT);
+}
+
+void TypeText(const std::string& text) {
+  wxUIActionSimulator sim;
+  sim.Text(text.c_str());
+}
+
+}  // namespace native
+}  // namespace platform

@@ -1,0 +1,42 @@
+// The native backend: wxWidgets 3.2 on GTK 3 (X11), wxWebView on WebKitGTK for the browser and
+// the editor. A program's main() calls UseNativeBackend before it makes its first form.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class TForm;
+
+namespace platform {
+
+// Starts the toolkit on the X11 display (GDK_BACKEND is set to x11 unless the caller chose
+// another) and installs the native backend, message boxes and clipboard. Returns false, with
+// a readable reason in error, when there is no display to show windows on.
+bool UseNativeBackend(std::string* error = nullptr);
+// Whether the native backend runs.
+bool NativeBackendActive();
+// Ends the toolkit (after the last form was freed); the fallback backend is used afterwards.
+void ShutdownNativeBackend();
+
+// Test and tooling support (native only).
+namespace native {
+
+// Runs the loop until cond holds or timeoutMs passed; true when cond holds.
+bool PumpUntil(const std::function<bool()>& cond, int timeoutMs);
+// Runs the loop for ms milliseconds.
+void PumpFor(int ms);
+// Writes what the screen shows of the form (its outer window) as a PNG file.
+bool SaveFormScreenshot(TForm& form, const std::string& pngPath);
+// Called from the loop each time one of our dialogs (message box, exception box) is shown.
+void SetDialogShownHook(std::function<void()> hook);
+// The texts of the message box on show (empty when none).
+std::string ShownDialogText();
+// Presses the button of the message box on show that gives answer (IDOK, IDYES, ...), or
+// closes it when answer is 0; false when no box shows or it has no such button.
+bool PressDialogButton(int answer);
+// Real input through the X server (XTest): a left click at a screen point, typed text.
+void ClickAt(int screenX, int screenY);
+void TypeText(const std::string& text);
+
+}  // namespace native
+}  // namespace platform

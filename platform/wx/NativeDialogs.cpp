@@ -1,0 +1,184 @@
+// Message boxes and the exception box as dialogs of our own (icon, text, the buttons the flags
+// ask for, optionally kept on top), and the hooks tests use to answer them.
+#include "platform/os/MessageBox.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/EventLoop.h"
+#include "platform/wx/NativeBackend.h"
+#include "platform/wx/WxPeers.h"
+#include "platform/wx/WxUtil.h"
+
+namespace platform {
+namespace wxn {
+
+namespace {
+
+class MessageDialog;
+MessageDialog* g_shown = nullptr;
+std::function<void()> g_shownHook;
+
+wxWindow* OwnerWindow(const void* owner) {
+  // The owner is a form of the model (or null: the application).
+  const TForm* form = static_cast<const TForm*>(owner);
+  if (form && Application) {
+    for (TForm* f : Application->Forms())
+      if (f == form)
+        if (wxWindow* w = FrameOf(f)) return w->IsShown() ? w : nullptr;
+  }
+  TForm* active = Application ? Application->ActiveForm() : nullptr;
+  wxWindow* w = FrameOf(active);
+  return w && w->IsShown() ? w : nullptr;
+}
+
+class MessageDialog : public wxDialog {
+ public:
+  MessageDialog(wxWindow* parent, const std::string& text, const std::string& caption, unsigned flags)
+      : wxDialog(parent, wxID_ANY, ToWx(caption), wxDefaultPosition, wxDefaultSize,
+                 wxDEFAULT_DIALOG_STYLE | ((flags & MB_TOPMOST) ? wxSTAY_ON_TOP : 0)),
+        flags_(flags),
+        text_(text),
+        caption_(caption) {
+    wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
+    wxBoxSizer* body = new wxBoxSizer(wxHORIZONTAL);
+    wxArtID art;
+    switch (flags & MB_ICONMASK) {
+      case MB_ICONERROR: art = wxART_ERROR; break;
+      case MB_ICONQUESTION: art = wxART_QUESTION; break;
+      case MB_ICONEXCLAMATION: art = wxART_WARNING; break;
+      case MB_ICONINFORMATION: art = wxART_INFORMATION; break;
+      default: break;
+    }
+    if (!art.empty()) {
+      wxBitmap icon = wxArtProvider::GetBitmap(art, wxART_MESSAGE_BOX, wxSize(32, 32));
+      if (icon.IsOk()) body->Add(new wxStaticBitmap(this, wxID_ANY, icon), 0, wxALL, 12);
+    }
+    wxStaticText* label = new wxStaticText(this, wxID_ANY, ToWx(text));
+    label->Wrap(460);
+    body->Add(label, 1, wxALL | wxALIGN_CENTER_VERTICAL, 12);
+    top->Add(body, 1, wxEXPAND);
+    wxBoxSizer* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->AddStretchSpacer();
+    auto add = [&](int answer, const char* title) {
+      wxButton* b = new wxButton(this, wxID_ANY, title);
+      b->Bind(wxEVT_BUTTON, [this, answer](wxCommandEvent&) { Answer(answer); });
+      buttons->Add(b, 0, wxALL, 6);
+      buttons_.push_back({answer, b});
+      return b;
+    };
+    wxButton* first = nullptr;
+    switch (flags & MB_TYPEMASK) {
+      case MB_OKCANCEL:
+        first = add(IDOK, "OK");
+        add(IDCANCEL, "Cancel");
+        break;
+      case MB_YESNOCANCEL:
+        first = add(IDYES, "&Yes");
+        add(IDNO, "&No");
+        add(IDCANCEL, "Cancel");
+        break;
+      case MB_YESNO:
+        first = add(IDYES, "&Yes");
+        add(IDNO, "&No");
+        break;
+      default:
+        first = add(IDOK, "OK");
+        break;
+    }
+    buttons->AddStretchSpacer();
+    top->Add(buttons, 0, wxEXPAND | wxBOTTOM, 6);
+    SetSizerAndFit(top);
+    if (first) {
+      first->SetDefault();
+      first->SetFocus();
+    }
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Cancel(); });
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+      if (e.GetKeyCode() == WXK_ESCAPE)
+        Cancel();
+      else
+        e.Skip();
+    });
+    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& e) {
+      e.Skip();
+      CallAfter([] {
+        if (g_shownHook) g_shownHook();
+      });
+    });
+    CentreOnParent();
+  }
+
+  int Run() {
+    MessageDialog* previous = g_shown;
+    g_shown = this;
+    ShowModal();
+    g_shown = previous;
+    return answer_;
+  }
+
+  bool Press(int answer) {
+    if (answer == 0) {
+      Cancel();
+      return true;
+    }
+    for (auto& b : buttons_)
+      if (b.first == answer) {
+        wxCommandEvent click(wxEVT_BUTTON, b.second->GetId());
+        click.SetEventObject(b.second);
+        b.second->GetEventHandler()->ProcessEvent(click);
+        return true;
+      }
+    return false;
+  }
+
+  std::string Texts() const { return caption_ + "\n" + text_; }
+
+ private:
+  void Answer(int answer) {
+    answer_ = answer;
+    EndModal(wxID_OK);
+  }
+  void Cancel() {
+    // Esc and the close box give Cancel where offered; a box without it stays.
+    int a = CancelAnswer(flags_);
+    if (a != 0) Answer(a);
+  }
+
+  unsigned flags_;
+  std::string text_;
+  std::string caption_;
+  int answer_ = 0;
+  std::vector<std::pair<int, wxButton*>> buttons_;
+};
+
+int ShowBox(const MessageBoxRequest& request) {
+  MessageDialog box(OwnerWindow(request.Owner), request.Text, request.Caption, request.Flags);
+  // The box's own loop runs no model events: posted events and timers wait until the handler
+  // that asked has returned.
+  int answer = box.Run();
+  if (!IsValidAnswer(request.Flags, answer)) answer = FirstButtonAnswer(request.Flags);
+  return answer;
+}
+
+}  // namespace
+
+void ShowExceptionBox(const std::string& title, const std::string& message) {
+  MessageBoxRequest request;
+  request.Text = message;
+  request.Caption = title;
+  request.Flags = MB_OK | MB_ICONERROR;
+  ShowBox(request);
+}
+
+void InstallNativeDialogs() { SetMessageBoxHandler(ShowBox); }
+
+}  // namespace wxn
+
+namespace native {
+
+void SetDialogShownHook(std::function<void()> hook) { wxn::g_shownHook = std::move(hook); }
+
+std::string ShownDialogText() { return wxn::g_shown ? wxn::g_shown->Texts() : std::string(); }
+
+bool PressDialogButton(int answer) { return wxn::g_shown && wxn::g_shown->Press(answer); }
+
+}  // namespace native
+}  // namespace platform

@@ -1,0 +1,605 @@
+// The browser and editor peers: wxWebView (WebKitGTK). The browser shows only what the model
+// lets through OnBeforeNavigate2 (every other navigation is vetoed and handed to the model);
+// the editor is a web view in design mode whose document, dirty flag and events come from
+// scripts. Printing, preview, page set-up, save-as and find for both.
+#include <glib/gstdio.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <sstream>
+
+#include "platform/os/Clock.h"
+#include "platform/ui/EventLoop.h"
+#include "platform/web/CppWebBrowser.h"
+#include "platform/web/DHTMLEdit.h"
+#include "platform/wx/WxPeers.h"
+#include "platform/wx/WxUtil.h"
+
+namespace platform {
+namespace wxn {
+
+namespace {
+
+// One page set-up and print settings for every print of the program.
+GtkPageSetup* PageSetup() {
+  static GtkPageSetup* setup = gtk_page_setup_new();
+  return setup;
+}
+GtkPrintSettings* PrintSettings() {
+  static GtkPrintSettings* settings = gtk_print_settings_new();
+  return settings;
+}
+
+GtkWindow* GtkTop(wxWindow* w) {
+  wxWindow* top = w ? wxGetTopLevelParent(w) : nullptr;
+  return top ? GTK_WINDOW(top->GetHandle()) : nullptr;
+}
+
+WebKitWebView* WebKitOf(wxWebView* view) {
+  void* native = view ? view->GetNativeBackend() : nullptr;
+  return native ? WEBKIT_WEB_VIEW(native) : nullptr;
+}
+
+std::string JsQuote(const wxString& text) {
+  std::string out = "'";
+  for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+    std::uint32_t c = (*it).GetValue();
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\'': out += "\\'"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '<': out += "\\x3C"; break;
+      default:
+        if (c < 0x20 || c == 0x2028 || c == 0x2029) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04X", c);
+          out += buf;
+        } else {
+          out += FromWx(wxString(wxUniChar(c)));
+        }
+    }
+  }
+  out += "'";
+  return out;
+}
+
+// A window that shows the print preview (a PDF) in a web view.
+void ShowPdfPreview(wxWindow* owner, const std::string& pdfPath) {
+  wxFrame* frame = new wxFrame(wxGetTopLevelParent(owner), wxID_ANY, "Print preview",
+                               wxDefaultPosition, wxSize(800, 900));
+  wxWebView* view = wxWebView::New(frame, wxID_ANY, PathToUrl(pdfPath));
+  (void)view;
+  frame->Bind(wxEVT_CLOSE_WINDOW, [frame, pdfPath](wxCloseEvent&) {
+    std::remove(pdfPath.c_str());
+    frame->Destroy();
+  });
+  frame->Show();
+}
+
+void PrintDialog(wxWebView* view) {
+  WebKitWebView* wk = WebKitOf(view);
+  if (!wk) return;
+  WebKitPrintOperation* op = webkit_print_operation_new(wk);
+  webkit_print_operation_set_page_setup(op, PageSetup());
+  webkit_print_operation_set_print_settings(op, PrintSettings());
+  WebKitPrintOperationResponse r = webkit_print_operation_run_dialog(op, GtkTop(view));
+  if (r == WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
+    GtkPrintSettings* s = webkit_print_operation_get_print_settings(op);
+    if (s) gtk_print_settings_foreach(s, [](const gchar* key, const gchar* value, gpointer) {
+      gtk_print_settings_set(PrintSettings(), key, value);
+    }, nullptr);
+  }
+  g_object_unref(op);
+}
+
+struct PreviewJob {
+  wxWeakRef<wxWindow> owner;
+  std::string path;
+};
+
+void PrintPreview(wxWebView* view) {
+  WebKitWebView* wk = WebKitOf(view);
+  if (!wk) return;
+  char tmpl[] = "/tmp/scrivalon-preview-XXXXXX";
+  int fd = mkstemp(tmpl);
+  if (fd < 0) return;
+  close(fd);
+  std::string path = std::string(tmpl) + ".pdf";
+  std::rename(tmpl, path.c_str());
+  GtkPrintSettings* settings = gtk_print_settings_copy(PrintSettings());
+  gtk_print_settings_set_printer(settings, "Print to File");
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  std::string uri = "file://" + path;
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri.c_str());
+  WebKitPrintOperation* op = webkit_print_operation_new(wk);
+  webkit_print_operation_set_page_setup(op, PageSetup());
+  webkit_print_operation_set_print_settings(op, settings);
+  g_object_unref(settings);
+  PreviewJob* job = new PreviewJob{view, path};
+  g_signal_connect(op, "finished", G_CALLBACK(+[](WebKitPrintOperation* o, gpointer data) {
+    PreviewJob* j = static_cast<PreviewJob*>(data);
+    if (j->owner) ShowPdfPreview(j->owner.get(), j->path);
+    delete j;
+    g_object_unref(o);
+  }), job);
+  g_signal_connect(op, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError*, gpointer data) {
+    PreviewJob* j = static_cast<PreviewJob*>(data);
+    std::remove(j->path.c_str());
+    // "finished" follows and frees the job.
+    j->owner = nullptr;
+  }), job);
+  webkit_print_operation_print(op);
+}
+
+void PageSetupDialog(wxWebView* view) {
+  GtkPageSetup* chosen = gtk_print_run_page_setup_dialog(GtkTop(view), PageSetup(), PrintSettings());
+  if (chosen && chosen != PageSetup()) {
+    GtkPageSetup* current = PageSetup();
+    gtk_page_setup_set_paper_size(current, gtk_page_setup_get_paper_size(chosen));
+    gtk_page_setup_set_orientation(current, gtk_page_setup_get_orientation(chosen));
+    for (GtkUnit u : {GTK_UNIT_MM}) {
+      gtk_page_setup_set_top_margin(current, gtk_page_setup_get_top_margin(chosen, u), u);
+      gtk_page_setup_set_bottom_margin(current, gtk_page_setup_get_bottom_margin(chosen, u), u);
+      gtk_page_setup_set_left_margin(current, gtk_page_setup_get_left_margin(chosen, u), u);
+      gtk_page_setup_set_right_margin(current, gtk_page_setup_get_right_margin(chosen, u), u);
+    }
+    g_object_unref(chosen);
+  }
+}
+
+// The find bar over a web view.
+class FindBar : public wxPanel {
+ public:
+  FindBar(wxWindow* parent, wxWebView* view) : wxPanel(parent, wxID_ANY), view_(view) {
+    SetBackgroundColour(wxColour(240, 240, 240));
+    wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
+    text_ = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(180, -1), wxTE_PROCESS_ENTER);
+    wxButton* next = new wxButton(this, wxID_ANY, "Find next", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    wxButton* close = new wxButton(this, wxID_ANY, "x", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    row->Add(text_, 1, wxALL | wxALIGN_CENTER_VERTICAL, 3);
+    row->Add(next, 0, wxALL | wxALIGN_CENTER_VERTICAL, 3);
+    row->Add(close, 0, wxALL | wxALIGN_CENTER_VERTICAL, 3);
+    SetSizerAndFit(row);
+    text_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { FindNext(); });
+    next->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { FindNext(); });
+    close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); });
+    text_->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+      if (e.GetKeyCode() == WXK_ESCAPE)
+        Close();
+      else
+        e.Skip();
+    });
+  }
+  void Open() {
+    wxRect r = view_ ? view_->GetRect() : wxRect();
+    wxSize sz = GetBestSize();
+    SetSize(r.x + std::max(0, r.width - sz.x - 16), r.y + 2, sz.x, sz.y);
+    Show();
+    Raise();
+    text_->SetFocus();
+    text_->SelectAll();
+  }
+  void Close() {
+    if (view_) view_->Find(wxEmptyString);
+    Hide();
+    if (view_) view_->SetFocus();
+  }
+
+ private:
+  void FindNext() {
+    if (!view_ || text_->GetValue().empty()) return;
+    view_->Find(text_->GetValue(), wxWEBVIEW_FIND_WRAP | wxWEBVIEW_FIND_HIGHLIGHT_RESULT);
+  }
+  wxWeakRef<wxWebView> view_;
+  wxTextCtrl* text_;
+};
+
+// The generic window part of the web peers (bounds, visibility, keys through the key filter).
+class WebWindow : public ControlPeer {
+ public:
+  WebWindow(TWinControl& c, wxWebView* view) : ControlPeer(c) { Attach(view, false, true); }
+  wxWebView* View() const { return static_cast<wxWebView*>(Window()); }
+};
+
+wxWebView* MakeView(TWinControl& c) {
+  TWinControl* parent = c.Parent();
+  ControlPeer* pp = parent ? dynamic_cast<ControlPeer*>(parent->Peer()) : nullptr;
+  wxWindow* host = pp ? pp->ChildHost() : nullptr;
+  if (!host) return nullptr;
+  return wxWebView::New(host, wxID_ANY, "about:blank", wxPoint(c.Left(), c.Top()),
+                        wxSize(std::max(1, c.Width()), std::max(1, c.Height())));
+}
+
+// Save as: a file dialog; a page from a file is copied as it is, else its source is written.
+void SaveAs(wxWebView* view, const std::string& shownPath) {
+  wxString name = shownPath.empty() ? wxString("page.htm") : wxFileName(ToWx(shownPath)).GetFullName();
+  wxFileDialog box(wxGetTopLevelParent(view), "Save As", "", name,
+                   "HTML files (*.htm;*.html)|*.htm;*.html|All files|*",
+                   wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (box.ShowModal() != wxID_OK) return;
+  std::string target = FromWx(box.GetPath());
+  if (!shownPath.empty() && shownPath[0] == '/' && wxFileExists(ToWx(shownPath))) {
+    if (!wxCopyFile(ToWx(shownPath), ToWx(target), true))
+      wxMessageBox("The page could not be saved as " + ToWx(target), "Save As", wxOK | wxICON_ERROR);
+    return;
+  }
+  std::string html = FromWx(view->GetPageSource());
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  if (!out || !out.write(html.data(), static_cast<std::streamsize>(html.size())))
+    wxMessageBox("The page could not be saved as " + ToWx(target), "Save As", wxOK | wxICON_ERROR);
+}
+
+class WebBrowserPeer : public BrowserPeer {
+ public:
+  explicit WebBrowserPeer(TCppWebBrowser& browser) : browser_(browser) {
+    wxWebView* view = MakeView(browser);
+    if (!view) return;
+    view->EnableContextMenu(false);
+    window_ = std::make_unique<WebWindow>(browser, view);
+    std::weak_ptr<int> alive = alive_;
+    view->Bind(wxEVT_WEBVIEW_NAVIGATING, [this, alive](wxWebViewEvent& e) {
+      if (alive.expired()) return;
+      std::string url = FromWx(e.GetURL());
+      if (allowed_ > 0 || url == "about:blank") {
+        if (allowed_ > 0) --allowed_;
+        return;
+      }
+      // A link, a script or a form: the page stays; the model decides (from the loop, never
+      // inside this handler).
+      e.Veto();
+      wxTheApp->CallAfter([this, alive, url] {
+        if (alive.expired()) return;
+        browser_.UserNavigate(url);
+        Poke();
+      });
+    });
+    view->Bind(wxEVT_WEBVIEW_NEWWINDOW, [this, alive](wxWebViewEvent& e) {
+      if (alive.expired()) return;
+      std::string url = FromWx(e.GetURL());
+      wxTheApp->CallAfter([this, alive, url] {
+        if (alive.expired()) return;
+        browser_.UserNavigate(url);
+        Poke();
+      });
+    });
+    auto loaded = [this, alive](wxWebViewEvent& e) {
+      e.Skip();
+      if (alive.expired()) return;
+      loading_ = false;
+      allowed_ = 0;
+      wxTheApp->CallAfter([this, alive] {
+        if (!alive.expired()) Flush();
+      });
+    };
+    view->Bind(wxEVT_WEBVIEW_LOADED, loaded);
+    view->Bind(wxEVT_WEBVIEW_ERROR, loaded);
+    if (!browser.LocationURL().empty()) Load(browser.LocationURL());
+  }
+
+  ~WebBrowserPeer() override {
+    alive_.reset();
+    if (findBar_) findBar_->Destroy();
+  }
+
+  void Changed(Prop what) override {
+    if (window_) window_->Changed(what);
+  }
+
+  void NavigationRequested(const std::string&) override { requested_ = true; }
+
+  void Load(const std::string& url) override {
+    requested_ = false;
+    wxWebView* view = View();
+    if (!view) return;
+    shown_ = url;
+    loading_ = true;
+    allowed_ = 1;
+    view->LoadURL(ToWx(PathToUrl(url)));
+  }
+
+  void ExecWB(int command, int option) override {
+    (void)option;
+    if (!View()) return;
+    queue_.push_back(command);
+    waits_ = 0;
+    Flush();
+  }
+
+ private:
+  wxWebView* View() const { return window_ ? window_->View() : nullptr; }
+
+  // Commands wait for a navigation the program asked for (its event is still in the loop) and
+  // for the page being loaded: the print of a page just navigated to prints that page.
+  void Flush() {
+    if (queue_.empty()) return;
+    if (loading_ || (requested_ && HasPending() && waits_ < 200)) {
+      ++waits_;
+      std::weak_ptr<int> alive = alive_;
+      wxTheApp->CallAfter([this, alive] {
+        if (!alive.expired()) Flush();
+      });
+      return;
+    }
+    requested_ = false;
+    std::deque<int> commands;
+    commands.swap(queue_);
+    for (int command : commands) Run(command);
+  }
+
+  void Run(int command) {
+    wxWebView* view = View();
+    if (!view) return;
+    switch (command) {
+      case OLECMDID_SAVEAS: SaveAs(view, browser_.LocationURL()); break;
+      case OLECMDID_PRINT: PrintDialog(view); break;
+      case OLECMDID_PRINTPREVIEW: PrintPreview(view); break;
+      case OLECMDID_PAGESETUP: PageSetupDialog(view); break;
+      case OLECMDID_COPY: view->Copy(); break;
+      case OLECMDID_SELECTALL: view->SelectAll(); break;
+      case OLECMDID_SHOWFIND:
+        if (!findBar_) findBar_ = new FindBar(view->GetParent(), view);
+        findBar_->Open();
+        break;
+      default: break;
+    }
+  }
+
+  TCppWebBrowser& browser_;
+  std::unique_ptr<WebWindow> window_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  int allowed_ = 0;
+  bool loading_ = false;
+  bool requested_ = false;
+  int waits_ = 0;
+  std::string shown_;
+  std::deque<int> queue_;
+  wxWeakRef<FindBar> findBar_;
+};
+
+// The editor's scripts: design mode, and the document's input, keys and mouse buttons posted
+// to the peer.
+std::string EditorScript(bool designMode) {
+  std::string s =
+      "(function(){"
+      "if (window.__scrivEditor) return; window.__scrivEditor = true;"
+      "function post(m){ try { window.webkit.messageHandlers.scriv.postMessage(m); } catch (e) {} }";
+  s += designMode ? "document.designMode = 'on';" : "document.designMode = 'off';";
+  s +=
+      "document.addEventListener('input', function(){ post('input'); }, true);"
+      "document.addEventListener('keydown', function(e){ post('keydown:' + e.keyCode); }, true);"
+      "document.addEventListener('keyup', function(e){ post('keyup:' + e.keyCode); }, true);"
+      "document.addEventListener('mousedown', function(e){ post('mousedown:' + e.button); }, true);"
+      "document.addEventListener('mouseup', function(e){ post('mouseup:' + e.button); }, true);"
+      "document.addEventListener('contextmenu', function(e){ e.preventDefault(); }, true);"
+      "})();";
+  return s;
+}
+
+int ExecFontSize(int points) {
+  // The seven HTML font sizes.
+  if (points <= 8) return 1;
+  if (points <= 10) return 2;
+  if (points <= 12) return 3;
+  if (points <= 14) return 4;
+  if (points <= 18) return 5;
+  if (points <= 24) return 6;
+  return 7;
+}
+
+class HtmlEditorPeer : public EditorPeer {
+ public:
+  explicit HtmlEditorPeer(TDHTMLEdit& edit) : edit_(edit) {
+    wxWebView* view = MakeView(edit);
+    if (!view) return;
+    view->EnableContextMenu(false);
+    window_ = std::make_unique<WebWindow>(edit, view);
+    view->AddScriptMessageHandler("scriv");
+    view->AddUserScript(ToWx(EditorScript(!edit.BrowseMode())), wxWEBVIEW_INJECT_AT_DOCUMENT_END);
+    std::weak_ptr<int> alive = alive_;
+    view->Bind(wxEVT_WEBVIEW_NAVIGATING, [this, alive](wxWebViewEvent& e) {
+      if (alive.expired()) return;
+      if (allowed_ > 0) {
+        --allowed_;
+        return;
+      }
+      std::string url = FromWx(e.GetURL());
+      if (url == "about:blank") return;
+      e.Veto();  // the editor edits one document; links do not lead away
+    });
+    view->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent&) {});
+    auto loaded = [this, alive](wxWebViewEvent& e) {
+      e.Skip();
+      if (alive.expired()) return;
+      loading_ = false;
+      allowed_ = 0;
+      dirty_ = false;
+    };
+    view->Bind(wxEVT_WEBVIEW_LOADED, loaded);
+    view->Bind(wxEVT_WEBVIEW_ERROR, loaded);
+    view->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, [this, alive](wxWebViewEvent& e) {
+      if (alive.expired()) return;
+      std::string m = FromWx(e.GetString());
+      if (m == "input") {
+        if (loading_) return;
+        dirty_ = true;
+        edit_.UserInput();
+      } else if (m.compare(0, 8, "keydown:") == 0) {
+        edit_.UserEditorKeyDown();
+      } else if (m.compare(0, 6, "keyup:") == 0) {
+        edit_.UserEditorKeyUp();
+      } else if (m.compare(0, 10, "mousedown:") == 0) {
+        edit_.UserEditorMouseDown();
+      } else if (m.compare(0, 8, "mouseup:") == 0) {
+        edit_.UserEditorMouseUp();
+      }
+      Poke();
+    });
+    std::u16string html;
+    try {
+      html = edit.DocumentHTML();  // the model's own copy: the peer is not installed yet
+    } catch (...) {
+    }
+    SetDocumentHTML(html);
+  }
+
+  ~HtmlEditorPeer() override {
+    alive_.reset();
+    if (findBar_) findBar_->Destroy();
+  }
+
+  void Changed(Prop what) override {
+    if (what == Prop::ReadOnly) {
+      ApplyMode();
+      return;
+    }
+    if (window_) window_->Changed(what);
+  }
+
+  bool GetDocumentHTML(std::u16string& html) override {
+    wxWebView* view = View();
+    if (!view || inScript_) return false;
+    WaitLoaded();
+    inScript_ = true;
+    wxString result;
+    bool ok = view->RunScript("document.documentElement.outerHTML", &result);
+    inScript_ = false;
+    if (!ok) return false;
+    html = ToU16(result);
+    return true;
+  }
+
+  void SetDocumentHTML(const std::u16string& html) override {
+    wxWebView* view = View();
+    if (!view) return;
+    loading_ = true;
+    allowed_ = 2;
+    dirty_ = false;
+    // Absolute picture paths ("/.../temp/a.jpg") resolve against the file system root.
+    view->SetPage(FromU16(html), "file:///");
+  }
+
+  bool IsDirty() override { return dirty_; }
+  void ClearDirty() override { dirty_ = false; }
+
+  void NewDocument() override { SetDocumentHTML(u"<html><head></head><body></body></html>"); }
+
+  void ExecCommand(int command, int option) override {
+    (void)option;
+    wxWebView* view = View();
+    if (!view) return;
+    WaitLoaded();
+    switch (command) {
+      case DECMD_BOLD: Exec("bold"); break;
+      case DECMD_ITALIC: Exec("italic"); break;
+      case DECMD_UNDERLINE: Exec("underline"); break;
+      case DECMD_JUSTIFYLEFT: Exec("justifyLeft"); break;
+      case DECMD_JUSTIFYCENTER: Exec("justifyCenter"); break;
+      case DECMD_JUSTIFYRIGHT: Exec("justifyRight"); break;
+      case DECMD_ORDERLIST: Exec("insertOrderedList"); break;
+      case DECMD_UNORDERLIST: Exec("insertUnorderedList"); break;
+      case 5018: Exec("indent"); break;   // DECMD_INDENT
+      case 5031: Exec("outdent"); break;  // DECMD_OUTDENT
+      case DECMD_CUT: view->Cut(); break;
+      case DECMD_COPY: view->Copy(); break;
+      case DECMD_PASTE: view->Paste(); break;
+      case DECMD_UNDO: view->Undo(); break;
+      case DECMD_REDO: view->Redo(); break;
+      case DECMD_SELECTALL: view->SelectAll(); break;
+      case DECMD_FINDTEXT:
+        if (!findBar_) findBar_ = new FindBar(view->GetParent(), view);
+        findBar_->Open();
+        break;
+      case DECMD_FONT: FontDialog(); break;
+      case DECMD_HYPERLINK: LinkDialog(); break;
+      case DECMD_IMAGE: ImageDialog(); break;
+      default: break;
+    }
+  }
+
+ private:
+  wxWebView* View() const { return window_ ? window_->View() : nullptr; }
+
+  void Exec(const std::string& name, const wxString& value = wxString(), bool withValue = false) {
+    wxWebView* view = View();
+    std::string js = "document.execCommand('" + name + "', false, " +
+                     (withValue ? JsQuote(value) : std::string("null")) + ");";
+    view->RunScriptAsync(ToWx(js));
+  }
+
+  // Waits (pumping the toolkit's events) until a document being set has loaded.
+  void WaitLoaded() {
+    std::int64_t end = MonotonicMs() + 10000;
+    while (loading_ && MonotonicMs() < end) {
+      if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
+    }
+  }
+
+  void ApplyMode() {
+    wxWebView* view = View();
+    if (!view) return;
+    bool design = !edit_.BrowseMode();
+    view->RemoveAllUserScripts();
+    view->AddUserScript(ToWx(EditorScript(design)), wxWEBVIEW_INJECT_AT_DOCUMENT_END);
+    view->RunScriptAsync(design ? "document.designMode = 'on';" : "document.designMode = 'off';");
+  }
+
+  void FontDialog() {
+    wxFontData data;
+    data.EnableEffects(true);
+    data.SetInitialFont(wxFont(wxFontInfo(12).FaceName("DejaVu Serif")));
+    wxFontDialog box(wxGetTopLevelParent(View()), data);
+    box.SetTitle("Font");
+    if (box.ShowModal() != wxID_OK) return;
+    wxFont font = box.GetFontData().GetChosenFont();
+    wxColour colour = box.GetFontData().GetColour();
+    Exec("styleWithCSS", "false", true);
+    Exec("fontName", font.GetFaceName(), true);
+    Exec("fontSize", wxString::Format("%d", ExecFontSize(font.GetPointSize())), true);
+    if (colour.IsOk()) Exec("foreColor", colour.GetAsString(wxC2S_HTML_SYNTAX), true);
+  }
+
+  void LinkDialog() {
+    wxTextEntryDialog box(wxGetTopLevelParent(View()), "Address:", "Hyperlink", "http://");
+    if (box.ShowModal() != wxID_OK) return;
+    wxString url = box.GetValue().Strip(wxString::both);
+    if (url.empty()) return;
+    Exec("createLink", url, true);
+  }
+
+  void ImageDialog() {
+    wxFileDialog box(wxGetTopLevelParent(View()), "Picture", "", "",
+                     "Pictures (*.jpg;*.jpeg;*.png;*.gif;*.bmp)|*.jpg;*.jpeg;*.png;*.gif;*.bmp;"
+                     "*.JPG;*.JPEG;*.PNG;*.GIF;*.BMP|All files|*",
+                     wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (box.ShowModal() != wxID_OK) return;
+    Exec("insertImage", box.GetPath(), true);
+  }
+
+  TDHTMLEdit& edit_;
+  std::unique_ptr<WebWindow> window_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  bool dirty_ = false;
+  bool loading_ = false;
+  bool inScript_ = false;
+  int allowed_ = 0;
+  wxWeakRef<FindBar> findBar_;
+};
+
+}  // namespace
+
+std::unique_ptr<Peer> CreateWebPeer(TComponent& component) {
+  switch (component.Kind()) {
+    case Kind::WebBrowser:
+      return std::make_unique<WebBrowserPeer>(static_cast<TCppWebBrowser&>(component));
+    case Kind::HtmlEditor:
+      return std::make_unique<HtmlEditorPeer>(static_cast<TDHTMLEdit&>(component));
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace wxn
+}  // namespace platform

@@ -1,0 +1,138 @@
+// The native peers: one per realised model component. A peer owns its wx window (graphic
+// controls such as labels, images and tool buttons have none: the window of their parent paints
+// them and hands their mouse input on), applies the model's properties to it and feeds the
+// user's input back through the model's User... entry points.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/ui/Backend.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
+
+class TMenu;
+class TMenuItem;
+
+namespace platform {
+namespace wxn {
+
+class HostCanvas;
+
+// What every peer of a control shares.
+class ControlPeer : public Peer {
+ public:
+  explicit ControlPeer(TControl& control);
+  ~ControlPeer() override;
+  ControlPeer(const ControlPeer&) = delete;
+  ControlPeer& operator=(const ControlPeer&) = delete;
+
+  TControl& Control() const { return control_; }
+  // The control's own window; null for graphic controls.
+  wxWindow* Window() const { return window_.get(); }
+  // The window the children of this control live in.
+  virtual wxWindow* ChildHost() const { return Window(); }
+  void Changed(Prop what) override;
+
+  // Puts the window in its place from the model's bounds.
+  virtual void ApplyBounds();
+
+ protected:
+  // Takes ownership of w and wires the input every control has (mouse, keys, focus, hints).
+  void Attach(wxWindow* w, bool mouseInput = true, bool keyInput = true);
+  // The wx window children of the model parent are created in.
+  wxWindow* ParentWindow() const;
+  // Runs fn while the peer is alive (for CallAfter and deferred work).
+  std::function<void()> Guard(std::function<void()> fn) const;
+
+  bool applying_ = false;  // applying the model to the window: no user events from that
+
+ private:
+  TControl& control_;
+  wxWeakRef<wxWindow> window_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+// A window that paints its model control's colour and the graphic children standing on it,
+// and hands mouse input to the graphic child under the cursor.
+class HostCanvas : public wxWindow {
+ public:
+  HostCanvas(wxWindow* parent, TWinControl* model, long style = wxBORDER_NONE);
+  void Detach() { model_ = nullptr; }
+  TWinControl* Model() const { return model_; }
+  // Repaints the rectangle of a graphic child.
+  void RefreshChild(const TControl& child);
+  // Extra painting before the children (a panel's bevel).
+  std::function<void(wxDC&)> PaintBackground;
+
+ private:
+  void OnPaint(wxPaintEvent& e);
+  void OnMouse(wxMouseEvent& e);
+  TControl* Target(const wxPoint& p, TPoint& local) const;
+  TWinControl* model_;
+  std::weak_ptr<int> pressedAlive_;
+  TControl* pressed_ = nullptr;
+  TControl* hovered_ = nullptr;
+  std::weak_ptr<int> hoveredAlive_;
+};
+
+// Paints one graphic control (label, image, tool button) with its top-left at the DC origin.
+void PaintGraphicControl(wxDC& dc, TControl& control, bool hovered, bool pressed);
+bool IsGraphicKind(Kind kind);
+
+// Form peers.
+class FormPeer : public ControlPeer {
+ public:
+  explicit FormPeer(TForm& form);
+  ~FormPeer() override;
+  wxFrame* Frame() const;
+  wxWindow* ChildHost() const override;
+  void Changed(Prop what) override;
+  void ApplyBounds() override;
+  // The shape from the model's region or its transparent colour (deferred, coalesced).
+  void ScheduleShape();
+  void UpdateShape();
+  void RebuildMenuBar();
+  // Drag the window with the mouse until the left button comes up.
+  void StartMove();
+
+ private:
+  TForm& Form() const { return static_cast<TForm&>(Control()); }
+  void ApplyStyle();
+  void ReportInsets();
+  HostCanvas* canvas_ = nullptr;
+  bool shapeQueued_ = false;
+  bool moving_ = false;
+  wxPoint moveGrab_;
+  wxTimer* moveTimer_ = nullptr;
+};
+
+FormPeer* PeerOfForm(TForm* form);
+// The top-level window of a control's form (null when not realised).
+wxWindow* FrameOf(TControl* control);
+
+std::unique_ptr<Peer> CreateControlPeer(TComponent& component);
+std::unique_ptr<Peer> CreateMenuPeer(TComponent& component);
+std::unique_ptr<Peer> CreateWebPeer(TComponent& component);
+
+// Menus.
+wxMenuBar* BuildMenuBar(TMenu& menu);
+wxMenu* BuildPopupMenu(TMenu& menu);
+// The menu item behind a wx id (null when freed).
+TMenuItem* MenuItemById(int id);
+TMenuItem* MenuItemOfWxMenu(wxMenu* menu);
+
+// The backend's loop: asks it to look at the model again soon (after user input).
+void Poke();
+// Hint tracking for the control under the mouse.
+void MouseOver(TControl* control, const wxPoint& screen);
+void MouseLeft(TControl* control);
+
+// Dialogs.
+void InstallNativeDialogs();
+void InstallNativeClipboard();
+void ShowExceptionBox(const std::string& title, const std::string& message);
+
+}  // namespace wxn
+}  // namespace platform
