@@ -126,6 +126,32 @@ void TForm::Resized(int oldWidth, int oldHeight) {
   if (OnResize) OnResize(this);
 }
 
+void TForm::SetAutoSize(bool v) {
+  TWinControl::SetAutoSize(v);
+  if (v) FitToChildren();
+}
+
+void TForm::ChildChanged() {
+  if (AutoSize()) FitToChildren();
+}
+
+void TForm::FitToChildren() {
+  if (fitting_) return;
+  int right = 0;
+  int bottom = 0;
+  for (int i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    if (!c->Visible() || c->Align() != alNone) continue;
+    right = std::max(right, c->Left() + c->Width());
+    bottom = std::max(bottom, c->Top() + c->Height());
+  }
+  if (right == 0 && bottom == 0) return;
+  fitting_ = true;
+  TRect f = FrameInsets();
+  SetBounds(Left(), Top(), right + f.Left + f.Right, bottom + f.Top + f.Bottom);
+  fitting_ = false;
+}
+
 void TForm::DoKeyDown(unsigned short& key, TShiftState shift) { TWinControl::DoKeyDown(key, shift); }
 
 bool TForm::HandleShortCut(unsigned short key, TShiftState shift) {

@@ -117,10 +117,14 @@ class TForm : public TWinControl {
   void UserMenuClose(TMenuItem* item);
 
   void Realize() override;
+  // With AutoSize the client area takes the extent of the visible children (a dialog sized
+  // by its background picture).
+  void SetAutoSize(bool v) override;
 
  protected:
   void Resized(int oldWidth, int oldHeight) override;
   void DoKeyDown(unsigned short& key, TShiftState shift) override;
+  void ChildChanged() override;
 
  private:
   void DoShowChange(bool visible, bool activate);
@@ -141,5 +145,7 @@ class TForm : public TWinControl {
   bool modal_ = false;
   bool topmost_ = false;
   bool inShowChange_ = false;
+  bool fitting_ = false;
   TCanvas canvas_;
+  void FitToChildren();
 };

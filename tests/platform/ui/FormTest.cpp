@@ -231,6 +231,19 @@ TEST(FormLayout, AlignAndAnchorsFollowTheClientArea) {
   EXPECT_EQ(stretch->BoundsRect(), TRect(10, 100, 210, 200));
 }
 
+TEST(FormLayout, AutoSizeFormTakesItsBackgroundsSize) {
+  Driver driver;
+  TForm* dialog = new TForm(Application);
+  dialog->SetBorderStyle(bsNone);
+  dialog->SetAutoSize(true);
+  TImage* background = new TImage(dialog);
+  background->SetParent(dialog);
+  background->SetAutoSize(true);
+  background->Picture()->Bitmap()->SetSize(225, 135);
+  EXPECT_EQ(dialog->ClientWidth(), 225);
+  EXPECT_EQ(dialog->ClientHeight(), 135);
+}
+
 TEST(FormLayout, ClientToScreenAddsTheFrameAndParents) {
   Driver driver;
   TForm* form = new TForm(Application);

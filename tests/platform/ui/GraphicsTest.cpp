@@ -13,6 +13,10 @@
 #ifdef SCRIV_TEST_PNG
 #include <png.h>
 #endif
+#ifdef SCRIV_TEST_JPEG
+#include <cstdio>
+#include <jpeglib.h>
+#endif
 
 namespace {
 
@@ -200,6 +204,59 @@ TEST(Pictures, PngIsDecoded) {
   EXPECT_EQ(img->Height(), 1);
   EXPECT_EQ(img->Canvas()->Pixel(0, 0), clGreen);
   EXPECT_EQ(img->Canvas()->Pixel(1, 0), clRed);
+}
+#endif
+
+#ifdef SCRIV_TEST_JPEG
+// An 8 x 8 JPEG of one colour, written with the library.
+std::vector<unsigned char> SolidJpeg(unsigned char r, unsigned char g, unsigned char b) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = 8;
+  info.image_height = 8;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  unsigned char row[24];
+  for (int x = 0; x < 8; ++x) {
+    row[x * 3] = r;
+    row[x * 3 + 1] = g;
+    row[x * 3 + 2] = b;
+  }
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW p = row;
+    jpeg_write_scanlines(&info, &p, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::vector<unsigned char> out(buffer, buffer + size);
+  jpeg_destroy_compress(&info);
+  free(buffer);
+  return out;
+}
+
+TEST(Pictures, JpegIsDecodedAndDamageIsReported) {
+  std::string folder = MakeTempFolder();
+  WriteBytes(folder + "ModeEdit.jpg", SolidJpeg(200, 30, 40));
+  TPicture picture;
+  picture.LoadFromFile(folder + "ModeEdit.jpg");
+  ASSERT_EQ(picture.Width(), 8);
+  TColor c = picture.Bitmap()->Pixel(4, 4);
+  EXPECT_NEAR(GetRValue(c), 200, 6);
+  EXPECT_NEAR(GetGValue(c), 30, 6);
+  EXPECT_NEAR(GetBValue(c), 40, 6);
+  std::vector<unsigned char> damaged = SolidJpeg(1, 2, 3);
+  damaged.resize(20);
+  for (size_t i = 4; i < damaged.size(); ++i) damaged[i] = 0x5A;
+  WriteBytes(folder + "damaged.jpg", damaged);
+  EXPECT_THROW(picture.LoadFromFile(folder + "damaged.jpg"), EInvalidGraphic);
+  EXPECT_EQ(picture.Width(), 8) << "a failed load keeps the picture";
 }
 #endif
 
