@@ -1,0 +1,181 @@
+// The main window's Books menu: building it from the book folders under data/, marking the open
+// book, opening a book from the menu, the books manager command, and book import and export.
+#include <memory>
+
+#include "platform/os/MessageBox.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Windowing.h"
+#include "primary/Application/BookFolders.h"
+#include "primary/Application/FormManagerBook.h"
+#include "primary/Application/FormScrivalon.h"
+#include "primary/Application/FormSecond.h"
+#include "primary/Application/InterfaceTexts.h"
+#include "primary/DBScriv/DBScriv.h"
+#include "secondary/OFileSystem/OFileSystem.h"
+#include "secondary/SIniFile/SIniFile.h"
+#include "secondary/XFunc/XFunc.h"
+
+void TFormScrivalon::BuildBooksMenu() {
+  std::vector<OFileSystem::ifile> folders;
+  OFileSystem::ListFolder(ProgramFolder + "data", folders, true, OFileSystem::ListFolders, nullptr);
+  int k = 0;
+  for (const OFileSystem::ifile& f : folders) {
+    book record = BookFolders::ReadRecord(f.folder, f.name);
+    TMenuItem* m = new TMenuItem(this);
+    m->SetTag(k++);
+    m->SetCaption(record.caption);
+    m->SetHint(record.description);
+    m->SetRadioItem(true);
+    m->OnClick = BindEvent(this, &TFormScrivalon::MenuBookClick);
+    Books1->Add(m);
+    Books.push_back(record);
+  }
+}
+
+bool TFormScrivalon::MarkOpenBook() {
+  SIniFileClass ini(ProgramFolder + "sys.cini");
+  std::string current = ini.GetString("CURRENT_BOOK");
+  for (size_t i = 0; i < Books.size() && static_cast<int>(i) < Books1->Count(); ++i) {
+    if (BookFolders::LastComponent(Books[i].folder) == current) {
+      Books1->Items(static_cast<int>(i))->SetChecked(true);
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// Empties Books and the Books menu and builds them again.
+void RebuildBooksMenu(TFormScrivalon* main) {
+  main->Books1->Clear();
+  main->Books.clear();
+  main->BuildBooksMenu();
+}
+
+}  // namespace
+
+void TFormScrivalon::NAddBookClick(TObject*) {
+  {
+    std::unique_ptr<TFormManagerBook> manager(new TFormManagerBook(this));
+    manager->Label3->SetCaption(ManagerBooksStr);
+    manager->Label1->SetCaption(ManagerBooksBooksStr);
+    manager->Label2->SetCaption(ManagerBooksDescriptionStr);
+    manager->BitBtnNew->SetCaption(ManagerBooksNewStr);
+    manager->BitBtnEdit->SetCaption(ManagerBooksEditStr);
+    manager->BitBtnDelete->SetCaption(ManagerBooksDeleteStr);
+    manager->BitBtnExport->SetCaption(ManagerBooksExportStr);
+    manager->BitBtnImport->SetCaption(ManagerBooksImportStr);
+    manager->SpeedButton1->SetCaption(ManagerBooksOKStr);
+    manager->SpeedButton2->SetCaption(ButtonHelpStr);
+    ShowForDialog();
+    manager->ShowModal();
+  }
+  HideAfterDialog();
+  if (FormSecond && FormSecond->Visible()) FormSecond->SetFocus();
+
+  RebuildBooksMenu(this);
+  if (MarkOpenBook()) return;
+  if (FormSecond) {
+    FormSecond->LabelNameBook->SetCaption(CurrentBook.caption);
+    FormSecond->LabelNameBook->SetHint(CurrentBook.description);
+  }
+  SetCaption(TitleBase + " - " + (FormSecond ? FormSecond->LabelNameBook->Caption() : CurrentBook.caption));
+  PageSetup1->SetEnabled(false);
+  Prewu1->SetEnabled(false);
+  Print1->SetEnabled(false);
+  if (FormSecond) {
+    FormSecond->InvalidateSkin();
+    if (FormSecond->Visible()) FormSecond->SetFocus();
+  }
+}
+
+void TFormScrivalon::MenuBookClick(TObject* Sender) {
+  TMenuItem* item = dynamic_cast<TMenuItem*>(Sender);
+  if (!item) return;
+  const int i = item->Tag();
+  if (i < 0 || i >= static_cast<int>(Books.size()) || i >= Books1->Count()) return;
+  if (Books1->Items(i)->Checked() && RecordHistory == 1) return;
+
+  // A note being edited with changes: save, discard or stay.
+  if (FormSecond && EditRecord1->Checked() && FormSecond->DHTMLEdit1->IsDirty()) {
+    int answer = MessageBox(nullptr, DFileChangedlStr, NFileChangedlStr,
+                            MB_YESNOCANCEL | MB_ICONQUESTION | MB_TOPMOST);
+    if (answer == IDYES) {
+      Save1Click(this);
+    } else if (answer == IDNO) {
+      FormSecond->DHTMLEdit1->NewDocument();
+    } else {
+      FormSecond->Image6->SetTag(1);
+      EditRecord1->SetChecked(true);
+      return;
+    }
+  }
+
+  const book chosen = Books[static_cast<size_t>(i)];
+  delete CurrentDB;
+  CurrentDB = nullptr;
+  CurrentDB = new DBScriv(StringXP<char>(chosen.folder.c_str()));
+
+  Books1->Items(i)->SetChecked(true);
+  if (FormSecond) {
+    FormSecond->LabelNameBook->SetCaption(Books1->Items(i)->Caption());
+    FormSecond->LabelNameBook->SetHint(chosen.description);
+    SetCaption(TitleBase + " - " + FormSecond->LabelNameBook->Caption());
+  } else {
+    SetCaption(TitleBase + " - " + Books1->Items(i)->Caption());
+  }
+  CurrentBook = chosen;
+  if (FormSecond) FormSecond->FormShow(this);
+  Copy1->SetEnabled(false);
+  SelectAll1->SetEnabled(false);
+  Find1->SetEnabled(false);
+  {
+    SIniFileClass ini(ProgramFolder + "sys.cini");
+    ini.SetString("CURRENT_BOOK", BookFolders::LastComponent(chosen.folder));
+    ini.Save();
+  }
+  NSort->SetEnabled(false);
+  Timer1Timer(this);
+  if (FormSecond && FormSecond->WasActivated == 1) {
+    FormSecond->LabelNameBook->Font()->SetSize(36);
+    FormSecond->LabelNameBook->Repaint();
+    FormSecond->FitBookTitle();
+  }
+}
+
+void TFormScrivalon::Book1Click(TObject*) {
+  std::string folder = LastFolder;
+  if (!SelectDirectory(EditBookDirectoryImportStr, "", folder)) return;
+  LastFolder = folder;
+  book record;
+  BookFolders::ImportResult result =
+      BookFolders::ImportBook(LastFolder, static_cast<int32_t>(Books.size()), record);
+  if (result == BookFolders::ImportFoldersFailed)
+    MessageBox(nullptr, DSysErrorStr, NSysErrorStr, MB_ICONERROR);
+  else if (result == BookFolders::ImportNotABook)
+    MessageBox(nullptr, DBookErrorStr, NBookErrorStr, MB_ICONERROR);
+  if (result == BookFolders::ImportFoldersFailed) return;
+  InvalidateContentSkin();
+  RebuildBooksMenu(this);
+  MarkOpenBook();
+}
+
+void TFormScrivalon::SaveBook1Click(TObject*) {
+  std::string folder = LastFolder;
+  if (SelectDirectory(EditBookDirectoryExportStr, "", folder)) {
+    LastFolder = folder;
+    if (!CurrentBook.folder.empty()) {
+      const std::string name = BookFolders::LastComponent(CurrentBook.folder);
+      if (BookFolders::ExportIntoOwnFolder(CurrentBook.folder, LastFolder)) {
+        MessageBox(nullptr, BookFolders::ExportIntoItselfText, NSameDirStr, MB_ICONERROR);
+      } else if (!OFileSystem::PathExists(LastFolder + "/" + name)) {
+        OFileSystem::CopyFolder(CurrentBook.folder, LastFolder);
+      } else if (MessageBox(nullptr, DSameDirStr, NSameDirStr, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+        OFileSystem::CopyFolder(CurrentBook.folder, LastFolder);
+      }
+    }
+  }
+  RebuildBooksMenu(this);
+  if (!MarkOpenBook()) InvalidateContentSkin();
+}
