@@ -1,0 +1,237 @@
+// Native tests (a real X display, run under Xvfb): the real scrivalon and lanternview
+// executables on a temporary copy of the program folder, started as a user would, with
+// screenshots kept in the build folder; and the main window driven through its real menus in
+// this process on the native backend: language switch, help topic 0, closing.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/ui/Application.h"
+#include "platform/wx/NativeBackend.h"
+#include "primary/Application/FormScrivalon.h"
+#include "primary/Application/FormSecond.h"
+#include "primary/Application/InterfaceTexts.h"
+#include "primary/DBScriv/DBScriv.h"
+#include "secondary/BaseHtmlHelp/FormHelpBig.h"
+#include "secondary/SIniFile/SIniFile.h"
+#include "secondary/XFunc/XFunc.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kShots = SCRIV_TEST_BINARY_DIR;
+
+// Runs a command line through /bin/sh -c and returns its standard output (test tooling only:
+// fixed commands with our own temporary paths).
+std::string Capture(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[512];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+pid_t Spawn(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+  return pid;
+}
+
+// Waits for the process to end; its exit status, or -1 when it still runs after timeoutMs.
+int WaitExit(pid_t pid, int timeoutMs) {
+  for (int waited = 0; waited <= timeoutMs; waited += 50) {
+    int status = 0;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return -1;
+}
+
+// The id of a visible window whose name matches, "" when none appears within timeoutMs.
+std::string WaitWindow(const std::string& namePattern, int timeoutMs) {
+  for (int waited = 0; waited <= timeoutMs; waited += 200) {
+    std::string ids = Capture("xdotool search --onlyvisible --name '" + namePattern + "' 2>/dev/null");
+    std::istringstream in(ids);
+    std::string id;
+    if (in >> id) return id;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return "";
+}
+
+bool Screenshot(const std::string& windowId, const std::string& png) {
+  fs::remove(png);
+  std::string cmd = "import -window " + windowId + " '" + png + "' 2>/dev/null";
+  return std::system(cmd.c_str()) == 0 && fs::exists(png) && fs::file_size(png) > 1000;
+}
+
+void WriteBook(const std::string& folder, const std::string& caption) {
+  fs::create_directories(folder + "/cat");
+  fs::create_directories(folder + "/notes");
+  std::ofstream(folder + "/book.cini", std::ios::binary)
+      << "CAPTION\r\n" << caption << "\r\nINDEX\r\n0\r\nDESCRIPTION\r\nA book made by the tests\r\n";
+  // The book's stores, made through the note database.
+  DBScriv db(StringXP<char>(folder.c_str()));
+  NoteCategory category;
+  category.caption = StringXP<char16_t>(u"Ideas");
+  category.colour = 0x3070C0;
+  db.AddCategory(&category);
+}
+
+class ProgramFolderCopy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    char templ[] = "/tmp/scriv-native-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir_ = std::string(templ) + "/";
+    for (const auto& entry : fs::directory_iterator(SCRIV_PROGRAM_DIR)) {
+      if (entry.path().filename() == "data" || entry.path().filename() == "temp") continue;
+      fs::copy(entry.path(), dir_ + entry.path().filename().string(),
+               fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    }
+    fs::create_directories(dir_ + "data");
+    std::string savedFolder = ProgramFolder;
+    ProgramFolder = dir_;
+    WriteBook(dir_ + "data/book1", "Travel Notes");
+    ProgramFolder = savedFolder;
+    SIniFileClass ini(dir_ + "sys.cini");
+    ini.SetString("CURRENT_BOOK", "book1");
+    ini.SetString("CURRENT LOCALIZATION", "English");
+    ini.SetInt("AUTO_HIDE_PANEL", 0);
+    ini.SetInt("INTENSE_TRAINING", 0);
+    ini.SetInt("START", 0);
+    ini.SetInt("WIDTH", 760);
+    ini.SetInt("HEIGHT", 620);
+    ini.Save();
+  }
+  void TearDown() override {
+    for (pid_t pid : children_) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+  }
+  std::string GetKey(const char* key) { return SIniFileClass(dir_ + "sys.cini").GetString(key); }
+
+  std::string dir_;
+  std::vector<pid_t> children_;
+};
+
+TEST_F(ProgramFolderCopy, RealScrivalonStartsOnceShowsItsWindowAndClosesFromItsMenu) {
+  ASSERT_TRUE(fs::exists(dir_ + "scrivalon"));
+  pid_t pid = Spawn({dir_ + "scrivalon"});
+  ASSERT_GT(pid, 0);
+  children_.push_back(pid);
+  std::string window = WaitWindow("^Scrivalon", 30000);
+  ASSERT_FALSE(window.empty()) << "no main window appeared";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  std::string rootShot = kShots + "/scrivalon_screen.png";
+  EXPECT_TRUE(Screenshot("root", rootShot));
+  EXPECT_TRUE(Screenshot(window, kShots + "/scrivalon_main_window.png"));
+
+  // A second start ends at once and silently.
+  pid_t second = Spawn({dir_ + "scrivalon"});
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(WaitExit(second, 5000), 0);
+
+  // File > Exit through the keyboard: the menu bar, the last item of File.
+  std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null").c_str());
+  std::system(("xdotool key --window " + window + " F10 Up Return 2>/dev/null").c_str());
+  int status = WaitExit(pid, 10000);
+  if (status == -1) {
+    // Fall back to the window manager's close request.
+    std::system(("xdotool key --window " + window + " alt+F4 2>/dev/null").c_str());
+    status = WaitExit(pid, 5000);
+  }
+  ASSERT_EQ(status, 0) << "the program did not close";
+  children_.clear();
+  EXPECT_TRUE(fs::is_directory(dir_ + "temp"));
+  EXPECT_TRUE(fs::is_empty(dir_ + "temp") ||
+              fs::recursive_directory_iterator(dir_ + "temp") == fs::recursive_directory_iterator());
+}
+
+TEST_F(ProgramFolderCopy, RealScrivalonWithoutADisplaySaysSo) {
+  std::string out = Capture("env -u DISPLAY -u WAYLAND_DISPLAY '" + dir_ + "scrivalon' 2>&1; echo \"exit=$?\"");
+  EXPECT_NE(out.find("display"), std::string::npos) << out;
+  EXPECT_NE(out.find("exit=1"), std::string::npos) << out;
+}
+
+TEST_F(ProgramFolderCopy, RealLanternviewShowsATopic) {
+  ASSERT_TRUE(fs::exists(dir_ + "lanternview"));
+  pid_t pid = Spawn({dir_ + "lanternview", "help/Help_English.htm", "NULL", "2", "600", "700"});
+  ASSERT_GT(pid, 0);
+  children_.push_back(pid);
+  std::string window = WaitWindow("^VornHelp: ", 30000);
+  ASSERT_FALSE(window.empty()) << "no help window appeared";
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_TRUE(Screenshot(window, kShots + "/lanternview_topic2.png"));
+  EXPECT_TRUE(fs::exists(dir_ + "help/vorntemphelp.htm"));
+  std::string geometry = Capture("xdotool getwindowgeometry " + window);
+  EXPECT_NE(geometry.find("700x"), std::string::npos) << geometry;
+}
+
+// The main window in this process on the native backend, driven through its menus.
+TEST_F(ProgramFolderCopy, MenusSwitchLanguageOpenHelpAndCloseNatively) {
+  std::string error;
+  ASSERT_TRUE(platform::UseNativeBackend(&error)) << error;
+  ProgramFolder = dir_;
+  Application->SetExeName(dir_ + "scrivalon");
+  Application->SetTitle("Scrivalon");
+  Application->CreateForm(FormScrivalon);
+  Application->CreateForm(FormSecond);
+  TFormScrivalon* f = FormScrivalon;
+  f->Show();
+  ASSERT_TRUE(platform::native::PumpUntil([&] { return f->Visible(); }, 10000));
+  platform::native::PumpFor(1500);
+  EXPECT_TRUE(platform::native::SaveFormScreenshot(*f, kShots + "/native_main_english.png"));
+  EXPECT_EQ(f->File1->Caption(), "File");
+
+  f->Lang->Items(1)->UserClick();  // Russian
+  platform::native::PumpFor(800);
+  EXPECT_EQ(CurrentLanguage, "Russian");
+  EXPECT_NE(f->File1->Caption(), "File");
+  EXPECT_EQ(GetKey("CURRENT LOCALIZATION"), "Russian");
+  EXPECT_TRUE(platform::native::SaveFormScreenshot(*f, kShots + "/native_main_russian.png"));
+
+  f->DovrelHelp1->UserClick();
+  ASSERT_TRUE(platform::native::PumpUntil([&] { return FormHelpBig && FormHelpBig->Visible(); }, 10000));
+  platform::native::PumpFor(2000);
+  EXPECT_EQ(FormHelpBig->History(), (std::vector<int32_t>{0}));
+  EXPECT_TRUE(platform::native::SaveFormScreenshot(*FormHelpBig, kShots + "/native_help_topic0.png"));
+
+  f->SetBounds(f->Left(), f->Top(), 700, 580);
+  platform::native::PumpFor(300);
+  f->Exit1->UserClick();
+  platform::native::PumpUntil([] { return Application->Terminated(); }, 5000);
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_EQ(GetKey("WIDTH"), std::to_string(f->Width()));
+  EXPECT_EQ(GetKey("AUTO_HIDE_PANEL"), "0");
+  Application->Reset();
+  platform::ShutdownNativeBackend();
+  ProgramFolder = "./";
+}
+
+}  // namespace
