@@ -132,6 +132,7 @@ void UnregisterTimer(TTimer* timer) {
 
 void ResetEventLoop() {
   State().posted.clear();
+  State().timers.clear();  // timers still alive register again when they are next changed
   State().depth = 0;
 }
 

@@ -69,14 +69,12 @@ void TImage::PictureChanged() {
 
 // ---- TTimer ----
 
-TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
-  platform::RegisterTimer(this);
-  Restart();
-}
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) { Restart(); }
 
 TTimer::~TTimer() { platform::UnregisterTimer(this); }
 
 void TTimer::Restart() {
+  platform::RegisterTimer(this);
   dueAt_ = platform::CurrentBackend().NowMs() + interval_;
   if (Running()) platform::CurrentBackend().Wake();
 }

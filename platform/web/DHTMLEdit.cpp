@@ -47,6 +47,27 @@ TDHTMLEdit::TDHTMLEdit(TComponent* AOwner) : TWinControl(AOwner) {
   SetBoundsRaw(0, 0, 300, 150);
 }
 
+void TDHTMLEdit::Realize() {
+  if (Realized()) return;
+  TWinControl::Realize();
+  if (platform::EditorPeer* peer = EditPeer()) {
+    peer->SetDocumentHTML(html_);
+    if (!dirty_) peer->ClearDirty();
+  }
+}
+
+void TDHTMLEdit::Unrealize() {
+  bool teardown = Destroying();
+  for (TWinControl* p = Parent(); p && !teardown; p = p->Parent()) teardown = p->Destroying();
+  platform::EditorPeer* peer = teardown ? nullptr : EditPeer();
+  if (peer) {
+    std::u16string html;
+    if (peer->GetDocumentHTML(html)) html_ = html;
+    dirty_ = peer->IsDirty();
+  }
+  TWinControl::Unrealize();
+}
+
 platform::EditorPeer* TDHTMLEdit::EditPeer() const { return dynamic_cast<platform::EditorPeer*>(Peer()); }
 
 std::u16string TDHTMLEdit::DocumentHTML() {

@@ -71,6 +71,10 @@ class TDHTMLEdit : public TWinControl {
   TNotifyEvent onmousedown;
   TNotifyEvent onmouseup;
 
+  // The peer starts with the model's document; a peer going away leaves its document here.
+  void Realize() override;
+  void Unrealize() override;
+
   // Backend entry points.
   void UserInput();  // the user changed the document
   void UserEditorKeyDown();

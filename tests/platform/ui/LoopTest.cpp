@@ -105,6 +105,28 @@ TEST(Timers, AFreedTimerNeverFires) {
   EXPECT_EQ(bTicks, 0);
 }
 
+TEST(Timers, AnOwnerlessTimerDoesNotLeakIntoTheNextTest) {
+  int ticks = 0;
+  TTimer* stray = nullptr;
+  {
+    Driver driver;
+    stray = new TTimer(nullptr);
+    stray->SetInterval(10);
+    stray->OnTimer = [&](TObject*) { ++ticks; };
+    driver.Advance(10);
+    EXPECT_EQ(ticks, 1);
+  }
+  {
+    Driver driver;
+    driver.Advance(100);
+    EXPECT_EQ(ticks, 1) << "a fresh start forgets the timers of the last one";
+    stray->SetInterval(20);  // changed: it runs again
+    driver.Advance(20);
+    EXPECT_EQ(ticks, 2);
+    delete stray;
+  }
+}
+
 TEST(Exceptions, EscapingAHandlerIsShownAndTheLoopGoesOn) {
   Driver driver;
   TForm* form = new TForm(Application);

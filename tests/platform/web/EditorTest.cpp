@@ -41,6 +41,23 @@ TEST_F(EditorFixture, DocumentRoundTripAndDirtyFlag) {
   EXPECT_EQ(editor->DocumentHTML(), u"");
 }
 
+TEST(EditorModel, TheDocumentSurvivesRealisingAndReparenting) {
+  Driver driver;
+  TForm* form = new TForm(Application);
+  TDHTMLEdit* editor = new TDHTMLEdit(form);
+  editor->SetDocumentHTML(u"<p>before the window exists</p>");
+  editor->SetParent(form);
+  form->Show();
+  ASSERT_NE(editor->Peer(), nullptr);
+  EXPECT_EQ(editor->DocumentHTML(), u"<p>before the window exists</p>");
+  driver.TypeInEditor(editor, u"x");
+  editor->SetParent(nullptr);
+  EXPECT_EQ(editor->Peer(), nullptr);
+  EXPECT_EQ(editor->DocumentHTML(), u"<p>before the window exists</p>x");
+  EXPECT_TRUE(editor->IsDirty());
+  delete editor;
+}
+
 TEST_F(EditorFixture, SaveDocumentWritesUtf8) {
   char pattern[] = "/tmp/platformwebXXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
