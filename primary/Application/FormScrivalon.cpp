@@ -93,6 +93,17 @@ void SetSafely(SIniFileClass& ini, const char* key, int32_t value) {
 // ---- construction ------------------------------------------------------------------------------
 
 TFormScrivalon::TFormScrivalon(TComponent* AOwner) : TForm(AOwner) {
+  try {
+    Construct();
+  } catch (...) {
+    // A failed start-up leaves no pointer to this half-made window behind.
+    if (FormScrivalon == this) FormScrivalon = nullptr;
+    LanguageItems.clear();
+    throw;
+  }
+}
+
+void TFormScrivalon::Construct() {
   BuildControls();
   TitleBase.clear();
   CurrentBook = book();

@@ -17,6 +17,7 @@
 #include "primary/Application/FormSecond.h"
 #include "primary/Application/InterfaceTexts.h"
 #include "primary/Application/ProgramEntry.h"
+#include "primary/DBScriv/DBScriv.h"
 #include "secondary/BaseHtmlHelp/FormHelpBig.h"
 #include "secondary/SIniFile/SIniFile.h"
 #include "secondary/XFunc/XFunc.h"
@@ -31,6 +32,18 @@ std::string ReadAll(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// A book folder with its stores and one category, made through the note database.
+void WriteBook(const std::string& folder, const std::string& caption) {
+  fs::create_directories(folder + "/cat");
+  fs::create_directories(folder + "/notes");
+  std::ofstream(folder + "/book.cini", std::ios::binary)
+      << "CAPTION\r\n" << caption << "\r\nINDEX\r\n0\r\nDESCRIPTION\r\nA book made by the tests\r\n";
+  DBScriv db(StringXP<char>(folder.c_str()));
+  NoteCategory category;
+  category.caption = StringXP<char16_t>(u"Ideas");
+  db.AddCategory(&category);
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -49,6 +62,10 @@ class MainWindowTest : public ::testing::Test {
     ProgramFolder = dir_;
     driver_ = std::make_unique<Driver>();
     Application->SetExeName(dir_ + "scrivalon");
+    // No first-run teaching hint unless a test asks for it.
+    SetKey("START", "0");
+    WriteBook(dir_ + "data/book1", "Travel Notes");
+    SetKey("CURRENT_BOOK", "book1");
   }
 
   void TearDown() override {
