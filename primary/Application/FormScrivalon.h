@@ -212,8 +212,6 @@ class TFormScrivalon : public TForm {
   void BuildBooksMenu();
   // Checks the item of the book named by CURRENT_BOOK; false when none matches.
   bool MarkOpenBook();
-  // Empties Books and Books1 and builds them again.
-  void RebuildBooksMenu();
   void NAddBookClick(TObject* Sender);
   void MenuBookClick(TObject* Sender);
   void Book1Click(TObject* Sender);
@@ -255,6 +253,7 @@ class TFormScrivalon : public TForm {
   void ToolButton22Click(TObject* Sender);
 
  private:
+  void Construct();
   void BuildControls();
   void LoadSkin();
   void SetEditingCommandsEnabled(bool enabled);
