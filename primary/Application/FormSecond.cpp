@@ -5,6 +5,7 @@
 
 #include "platform/os/MessageBox.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/EventLoop.h"
 #include "platform/ui/Windowing.h"
 #include "primary/Application/BookFolders.h"
 #include "primary/Application/FormPrompting.h"
@@ -185,6 +186,13 @@ TFormSecond::TFormSecond(TComponent* AOwner) : TForm(AOwner) {
     MessageBox(nullptr, DNonFoundBookStr, NNonFoundBookStr, MB_ICONINFORMATION);
     OpenBookEntry(0);
   }
+
+  // The window is visible from the start: it shows as soon as the loop runs (after the main
+  // window), which runs its first FormShow.
+  std::weak_ptr<int> alive = Liveness();
+  platform::Post([this, alive]() {
+    if (!alive.expired() && !Visible() && !Application->Terminated()) Show();
+  });
 }
 
 TFormSecond::~TFormSecond() {
@@ -454,11 +462,12 @@ void TFormSecond::FormShow(TObject*) {
 
     // No book: tell the user, open the books manager, end when still none exists.
     if (main->teaching->Checked() && main->FirstRun) {
+      // Cleared first: the hint's closing activates this window, which must not show it again.
+      main->FirstRun = 0;
       ShowPrompting(DWindowStartStr, NWindowStartStr);
       SIniFileClass ini(ProgramFolder + "sys.cini");
       ini.SetInt("START", 0);
       ini.Save();
-      main->FirstRun = 0;
     }
     MessageBox(nullptr, DNoBooksStr, NNoBooksStr, MB_ICONINFORMATION);
     main->Timer2->SetEnabled(false);

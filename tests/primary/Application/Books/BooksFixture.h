@@ -1,0 +1,138 @@
+// A temporary program folder for the books tests: the shipped settings, languages and help,
+// an empty data/, the headless driver, books made on disk, and the start of the program as its
+// entry does it (without the single-instance lock).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/testing/Driver.h"
+#include "platform/ui/Application.h"
+#include "primary/Application/BookFolders.h"
+#include "primary/Application/FormManagerBook.h"
+#include "primary/Application/FormScrivalon.h"
+#include "primary/Application/FormSecond.h"
+#include "primary/Application/InterfaceTexts.h"
+#include "primary/Application/ProgramEntry.h"
+#include "primary/DBScriv/DBScriv.h"
+#include "secondary/SIniFile/SIniFile.h"
+#include "secondary/XFunc/XFunc.h"
+
+namespace booktest {
+
+namespace fs = std::filesystem;
+using platform::testing::Driver;
+
+inline std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class BooksFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/scriv-books-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir_ = std::string(templ) + "/";
+    const fs::path shipped = fs::path(SCRIV_SOURCE_DIR) / "shipped";
+    fs::copy(shipped / "sys.cini", dir_ + "sys.cini");
+    fs::copy(shipped / "localization", dir_ + "localization", fs::copy_options::recursive);
+    fs::copy(shipped / "help", dir_ + "help", fs::copy_options::recursive);
+    fs::copy(shipped / "html", dir_ + "html", fs::copy_options::recursive);
+    fs::create_directories(dir_ + "data");
+    fs::create_directories(dir_ + "temp");
+    ProgramFolder = dir_;
+    driver_ = std::make_unique<Driver>();
+    Application->SetExeName(dir_ + "scrivalon");
+    SetKey("INTENSE_TRAINING", "0");
+    SetKey("START", "0");
+    SetKey("AUTO_HIDE_PANEL", "0");
+    SetKey("CURRENT_BOOK", "");
+    BooksManagerHintPending = 1;
+  }
+
+  void TearDown() override {
+    driver_.reset();
+    delete CurrentDB;
+    CurrentDB = nullptr;
+    ProgramFolder = "./";
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  void SetKey(const char* key, const std::string& value) {
+    SIniFileClass ini(dir_ + "sys.cini");
+    ini.SetString(key, value);
+    ini.Save();
+  }
+  std::string GetKey(const char* key) { return SIniFileClass(dir_ + "sys.cini").GetString(key); }
+
+  // Makes a book under data/ with the categories given; returns its folder name.
+  std::string MakeBook(const std::string& caption, const std::string& description = "",
+                       const std::vector<std::u16string>& categories = {}, int32_t index = 0) {
+    std::string folder;
+    EXPECT_TRUE(BookFolders::CreateBook(caption, index, description, folder));
+    if (!categories.empty()) {
+      CATEGORY_TRANSACTION* savedCategories = CategoryList;
+      RECORDS_TRANSACTION* savedRecords = RecordList;
+      {
+      DBScriv db(StringXP<char>(folder.c_str()));
+      for (const std::u16string& c : categories) {
+        std::unique_ptr<NoteCategory> cat(static_cast<NoteCategory*>(NewCategoryObject()));
+        cat->caption = StringXP<char16_t>(c);
+        cat->colour = 0x80C0FF;
+        db.AddCategory(cat.get());
+      }
+      }
+      CategoryList = savedCategories;
+      RecordList = savedRecords;
+    }
+    return BookFolders::LastComponent(folder);
+  }
+
+  // The folders under data/, sorted.
+  std::vector<std::string> DataFolders() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_ + "data")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Starts the program as its entry does, then delivers what waits (the content window's
+  // first showing).
+  void Start() {
+    ScrivalonEntry(false);
+    ASSERT_NE(FormScrivalon, nullptr);
+    ASSERT_NE(FormSecond, nullptr);
+  }
+
+  // Runs action inside the books manager opened from the File menu.
+  void WithManager(std::function<void(TFormManagerBook&)> action) {
+    driver_->AnswerModal([action](TForm& f) {
+      auto* m = dynamic_cast<TFormManagerBook*>(&f);
+      ASSERT_NE(m, nullptr) << "the modal form is not the books manager";
+      action(*m);
+      if (m->Visible() && m->ModalResult() == mrNone) m->SpeedButton1->Click();
+    });
+    driver_->Click(FormScrivalon->NAddBook);
+  }
+
+  std::string dir_;
+  std::unique_ptr<Driver> driver_;
+};
+
+}  // namespace booktest

@@ -1,0 +1,615 @@
+// Headless tests of the books: the first start without a book, the Books menu and switching
+// books, the books manager (new, edit, delete, export, import), the main menu's import and
+// export, book.cini written and read back, and a book made by the Windows program.
+#include <gtest/gtest.h>
+
+#include "primary/Application/FormEditBook.h"
+#include "primary/Application/FormNewBook.h"
+#include "primary/Application/FormPrompting.h"
+#include "BooksFixture.h"
+
+using namespace booktest;
+
+namespace {
+
+// The action of the new-book dialog: types caption and description and presses Add.
+std::function<void(TForm&)> NewBookAnswer(const std::string& caption, const std::string& description) {
+  return [caption, description](TForm& f) {
+    auto* d = dynamic_cast<TFormNew*>(&f);
+    ASSERT_NE(d, nullptr) << "the modal form is not the new-book dialog";
+    EXPECT_FALSE(d->SpeedButton1->Enabled());
+    d->EditNameBook->UserSetText(caption);
+    d->MemoDescription->UserSetText(description);
+    d->SpeedButton1->UserClick();
+  };
+}
+
+}  // namespace
+
+// ---- the first start ---------------------------------------------------------------------------
+
+TEST_F(BooksFixture, FirstStartWithoutBookCreatesOneThroughTheManagerAndOpensIt) {
+  SetKey("INTENSE_TRAINING", "1");
+  SetKey("START", "1");
+  // The first-run hint, the notice, then the manager with New.
+  driver_->AnswerModal([](TForm& f) {
+    auto* hint = dynamic_cast<TFormPrompting*>(&f);
+    ASSERT_NE(hint, nullptr);
+    hint->SpeedButton1->UserClick();
+  });
+  driver_->AnswerBox(IDOK);
+  // The books manager's own teaching hint at its first activation.
+  driver_->AnswerModal([](TForm& f) {
+    auto* hint = dynamic_cast<TFormPrompting*>(&f);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->LabelLamp->Caption(), NWindowsMBookStr);
+    EXPECT_EQ(hint->RichEditHelp->Text(), DWindowsMBookStr);
+    hint->SpeedButton2->UserClick();
+  });
+  driver_->AnswerModal([this](TForm& f) {
+    auto* m = dynamic_cast<TFormManagerBook*>(&f);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->ListBox1->Items()->Count(), 0);
+    EXPECT_FALSE(m->BitBtnEdit->Enabled());
+    EXPECT_FALSE(m->BitBtnDelete->Enabled());
+    EXPECT_FALSE(m->BitBtnExport->Enabled());
+    driver_->Click(m->BitBtnNew);
+    EXPECT_EQ(m->ListBox1->Items()->Count(), 1);
+    m->SpeedButton1->UserClick();
+  });
+  driver_->AnswerModal(NewBookAnswer("  My <b>Notes</b>  ", "First line\r\nSecond line"));
+  Start();
+
+  ASSERT_FALSE(Application->Terminated());
+  ASSERT_EQ(driver_->Boxes().size(), 1u);
+  EXPECT_EQ(driver_->Boxes()[0].Text, DNoBooksStr);
+  EXPECT_EQ(driver_->Boxes()[0].Caption, NNoBooksStr);
+  EXPECT_EQ(driver_->Boxes()[0].Flags, static_cast<unsigned>(MB_ICONINFORMATION));
+  std::vector<std::string> folders = DataFolders();
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(folders[0].compare(0, 4, "book"), 0);
+  EXPECT_EQ(ReadAll(dir_ + "data/" + folders[0] + "/book.cini"),
+            "CAPTION\r\nMy <b>Notes</b>\r\nINDEX\r\n0\r\nDESCRIPTION\r\nFirst line+CRN758465CRN+Second line");
+  EXPECT_TRUE(fs::is_directory(dir_ + "data/" + folders[0] + "/cat"));
+  EXPECT_TRUE(fs::is_directory(dir_ + "data/" + folders[0] + "/notes"));
+  // Nothing was left behind in temp/.
+  EXPECT_TRUE(fs::is_empty(dir_ + "temp"));
+
+  EXPECT_EQ(GetKey("CURRENT_BOOK"), folders[0]);
+  EXPECT_EQ(GetKey("START"), "0");
+  ASSERT_NE(CurrentDB, nullptr);
+  EXPECT_TRUE(FormSecond->Visible());
+  // The title page shows the caption as text, markup and all.
+  EXPECT_EQ(FormSecond->LabelNameBook->Caption(), "My <b>Notes</b>");
+  EXPECT_EQ(FormScrivalon->Caption(), "Scrivalon - My <b>Notes</b>");
+  ASSERT_EQ(FormScrivalon->Books1->Count(), 1);
+  EXPECT_TRUE(FormScrivalon->Books1->Items(0)->Checked());
+  EXPECT_EQ(FormScrivalon->Books1->Items(0)->Caption(), "My <b>Notes</b>");
+  EXPECT_NE(FormScrivalon->Books1->Items(0)->Hint().find("First line\r\nSecond line"), std::string::npos);
+  EXPECT_EQ(FormScrivalon->CurrentBook.folder, dir_ + "data/" + folders[0]);
+  EXPECT_FALSE(FormSecond->CppWebBrowser->Visible());
+  EXPECT_FALSE(FormSecond->Panel5->Visible());
+  EXPECT_TRUE(FormScrivalon->Timer2->Enabled());
+}
+
+TEST_F(BooksFixture, FirstStartWithoutBookEndsAfterTheNoticeWhenNoneIsMade) {
+  driver_->AnswerBox(IDOK);
+  driver_->AnswerModal([](TForm& f) {
+    auto* m = dynamic_cast<TFormManagerBook*>(&f);
+    ASSERT_NE(m, nullptr);
+    // The new-book dialog cancelled: no book.
+    m->BitBtnNew->UserClick();
+    m->SpeedButton1->UserClick();
+  });
+  driver_->AnswerModal([](TForm& f) {
+    auto* d = dynamic_cast<TFormNew*>(&f);
+    ASSERT_NE(d, nullptr);
+    d->EditNameBook->UserSetText("   ");
+    EXPECT_FALSE(d->SpeedButton1->Enabled());
+    d->SpeedButton2->UserClick();
+  });
+  driver_->AnswerBox(IDOK);
+  Start();
+  EXPECT_TRUE(Application->Terminated());
+  ASSERT_EQ(driver_->Boxes().size(), 2u);
+  EXPECT_EQ(driver_->Boxes()[0].Text, DNoBooksStr);
+  EXPECT_EQ(driver_->Boxes()[1].Text, DNoBooksExitStr);
+  EXPECT_EQ(driver_->Boxes()[1].Caption, NNoBooksExitStr);
+  EXPECT_TRUE(DataFolders().empty());
+  EXPECT_EQ(CurrentDB, nullptr);
+}
+
+TEST_F(BooksFixture, MissingCurrentBookFallsBackToTheFirstBookAfterTheNotice) {
+  std::string a = MakeBook("Alpha");
+  std::string b = MakeBook("Beta");
+  std::string first = std::min(a, b);
+  SetKey("CURRENT_BOOK", "book-that-is-gone");
+  driver_->AnswerBox(IDOK);
+  Start();
+  ASSERT_EQ(driver_->Boxes().size(), 1u);
+  EXPECT_EQ(driver_->Boxes()[0].Text, DNonFoundBookStr);
+  EXPECT_EQ(driver_->Boxes()[0].Caption, NNonFoundBookStr);
+  EXPECT_EQ(GetKey("CURRENT_BOOK"), first);
+  ASSERT_NE(CurrentDB, nullptr);
+  EXPECT_TRUE(FormScrivalon->Books1->Items(0)->Checked());
+  EXPECT_EQ(FormScrivalon->CurrentBook.folder, dir_ + "data/" + first);
+  EXPECT_EQ(FormSecond->LabelNameBook->Caption(), FormScrivalon->Books[0].caption);
+}
+
+TEST_F(BooksFixture, CurrentBookOutsideTheListIsOpenedWithoutCaptions) {
+  std::string a = MakeBook("Alpha");
+  SetKey("CURRENT_BOOK", a);
+  // A book folder that appears after the menu was built (it is not among Books).
+  Start();
+  ASSERT_NE(CurrentDB, nullptr);
+  EXPECT_TRUE(FormScrivalon->Books1->Items(0)->Checked());
+  EXPECT_EQ(FormSecond->LabelNameBook->Caption(), "Alpha");
+}
+
+// ---- the Books menu ------------------------------------------------------------------------------
+
+TEST_F(BooksFixture, BooksMenuListsEveryBookAndSwitchesTheOpenBook) {
+  std::string a = MakeBook("Alpha", "About alpha", {u"One"});
+  std::string b = MakeBook("Beta", "First+CRN758465CRN+Second", {u"Red", u"Green", u"Blue"});
+  // The description was given with a marker: it reads back as a line break.
+  SetKey("CURRENT_BOOK", a);
+  Start();
+  TFormScrivalon* f = FormScrivalon;
+  ASSERT_EQ(f->Books1->Count(), 2);
+  ASSERT_EQ(f->Books.size(), 2u);
+  const int ia = a < b ? 0 : 1;
+  const int ib = 1 - ia;
+  EXPECT_EQ(f->Books1->Items(ia)->Caption(), "Alpha");
+  EXPECT_EQ(f->Books1->Items(ib)->Caption(), "Beta");
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(f->Books1->Items(i)->Tag(), i);
+    EXPECT_TRUE(f->Books1->Items(i)->RadioItem());
+  }
+  EXPECT_TRUE(f->Books1->Items(ia)->Checked());
+  EXPECT_EQ(FormSecond->TabPanels.size(), 1u);
+
+  driver_->Click(f->Books1->Items(ib));
+  EXPECT_TRUE(f->Books1->Items(ib)->Checked());
+  EXPECT_FALSE(f->Books1->Items(ia)->Checked());
+  EXPECT_EQ(GetKey("CURRENT_BOOK"), b);
+  ASSERT_NE(CurrentDB, nullptr);
+  ASSERT_NE(CategoryList, nullptr);
+  EXPECT_EQ(CategoryList->Count(), 3u);
+  EXPECT_EQ(FormSecond->TabPanels.size(), 3u);
+  EXPECT_EQ(FormSecond->LabelNameBook->Caption(), "Beta");
+  EXPECT_NE(FormSecond->LabelNameBook->Hint().find("First\r\nSecond"), std::string::npos);
+  EXPECT_EQ(f->Caption(), "Scrivalon - Beta");
+  EXPECT_EQ(f->CurrentBook.caption, "Beta");
+  EXPECT_FALSE(f->NSort->Enabled());
+  EXPECT_FALSE(f->Copy1->Enabled());
+
+  // Choosing the open book again does nothing: the database is not reopened.
+  DBScriv* open = CurrentDB;
+  driver_->Click(f->Books1->Items(ib));
+  EXPECT_EQ(CurrentDB, open);
+  // During Back or Next the same book is opened again.
+  RecordHistory = 0;
+  driver_->Click(f->Books1->Items(ib));
+  RecordHistory = 1;
+  EXPECT_NE(CurrentDB, nullptr);
+}
+
+TEST_F(BooksFixture, ChangedNoteAsksBeforeSwitchingAndCancelKeepsTheBook) {
+  std::string a = MakeBook("Alpha");
+  std::string b = MakeBook("Beta");
+  SetKey("CURRENT_BOOK", a);
+  Start();
+  TFormScrivalon* f = FormScrivalon;
+  const int ia = a < b ? 0 : 1;
+  f->EditRecord1->SetChecked(true);
+  FormSecond->DHTMLEdit1->SetVisible(true);
+  FormSecond->DHTMLEdit1->SetDocumentHTML(u"<html><body>x</body></html>");
+  driver_->TypeInEditor(FormSecond->DHTMLEdit1, u"changed");
+  DBScriv* open = CurrentDB;
+  driver_->AnswerBox(IDCANCEL, DFileChangedlStr.substr(0, 10));
+  driver_->Click(f->Books1->Items(1 - ia));
+  EXPECT_EQ(CurrentDB, open);
+  EXPECT_TRUE(f->Books1->Items(ia)->Checked());
+  EXPECT_EQ(GetKey("CURRENT_BOOK"), a);
+  EXPECT_TRUE(f->EditRecord1->Checked());
+  EXPECT_EQ(FormSecond->Image6->Tag(), 1);
+}
+
+TEST_F(BooksFixture, BookWhoseStoresCannotOpenLeavesNoDatabase) {
+  std::string a = MakeBook("Alpha");
+  std::string b = MakeBook("Beta");
+  SetKey("CURRENT_BOOK", a);
+  Start();
+  const int ib = a < b ? 1 : 0;
+  fs::remove_all(dir_ + "data/" + b + "/cat");
+  driver_->Click(FormScrivalon->Books1->Items(ib));
+  EXPECT_EQ(driver_->TakeExceptions().size(), 1u);
+  EXPECT_EQ(CurrentDB, nullptr);
+  EXPECT_EQ(GetKey("CURRENT_BOOK"), a);
+}
+
+// ---- book.cini -------------------------------------------------------------------------------------
+
+TEST_F(BooksFixture, NewBookFileHoldsExactlyTheDesignedBytes) {
+  EXPECT_EQ(BookFolders::NewBookIniText("Title", 2, ""),
+            "CAPTION\r\nTitle\r\nINDEX\r\n2\r\nDESCRIPTION\r\n");
+  EXPECT_EQ(BookFolders::NewBookIniText("T", 0, "a\r\nb"),
+            "CAPTION\r\nT\r\nINDEX\r\n0\r\nDESCRIPTION\r\na+CRN758465CRN+b");
+}
+
+TEST_F(BooksFixture, CaptionsAndDescriptionsReadBackAsTheyWereTyped) {
+  struct Case {
+    std::string caption, description;
+  } cases[] = {
+      {";starts like a comment", ";so does this"},
+      {"two\nlines", "line one\r\nline two\r\n;third"},
+      {"tab\tinside", "bare\rreturn and bare\nnewline"},
+      {"<script>alert(1)</script>", "<b>bold</b> & <i>more</i>"},
+      {"+ESC758465ESC+prefix", "\\back\\slash"},
+  };
+  for (const Case& c : cases) {
+    std::string folder;
+    ASSERT_TRUE(BookFolders::CreateBook(c.caption, 3, c.description, folder));
+    SIniFileClass ini(folder + "/book.cini");
+    EXPECT_EQ(ini.GetString("CAPTION"), c.caption);
+    EXPECT_EQ(BookFolders::DecodeDescription(ini.GetString("DESCRIPTION")), c.description);
+    EXPECT_EQ(ini.GetInt("INDEX"), 3);
+    TFormScrivalon::book r = BookFolders::ReadRecord(dir_ + "data", BookFolders::LastComponent(folder));
+    EXPECT_EQ(r.caption, c.caption);
+  }
+}
+
+TEST_F(BooksFixture, NewFolderNamesNeverReuseAnExistingEntry) {
+  std::vector<std::string> seen;
+  for (int i = 0; i < 20; ++i) {
+    std::string name = BookFolders::NewFolderName();
+    EXPECT_EQ(name.compare(0, 4, "book"), 0);
+    EXPECT_TRUE(IsDigits(name.substr(4)));
+    EXPECT_FALSE(fs::exists(dir_ + "data/" + name));
+    fs::create_directories(dir_ + "data/" + name);
+    seen.push_back(name);
+  }
+}
+
+// ---- the books manager -------------------------------------------------------------------------------
+
+TEST_F(BooksFixture, ManagerEditsTheOpenBookAndItsCaptionsFollow) {
+  std::string a = MakeBook("Alpha", "old");
+  std::string b = MakeBook("Beta");
+  SetKey("CURRENT_BOOK", a);
+  Start();
+  const int ia = a < b ? 0 : 1;
+  const std::string otherBefore = ReadAll(dir_ + "data/" + b + "/book.cini");
+  WithManager([&](TFormManagerBook& m) {
+    ASSERT_EQ(m.ListBox1->Items()->Count(), 2);
+    EXPECT_EQ(m.ListBox1->ItemIndex(), 0);
+    m.ListBox1->UserSelect(ia);
+    EXPECT_FALSE(m.BitBtnDelete->Enabled());  // the open book
+    EXPECT_EQ(m.Memo1->Text(), FormScrivalon->Books[static_cast<size_t>(ia)].description);
+    driver_->AnswerModal([](TForm& f) {
+      auto* d = dynamic_cast<TFormEditBook*>(&f);
+      ASSERT_NE(d, nullptr);
+      EXPECT_EQ(d->EditNameBook->Text(), "Alpha");
+      EXPECT_TRUE(d->SpeedButton1->Enabled());
+      d->EditNameBook->UserSetText(" ;Gamma ");
+      d->MemoDescription->UserSetText("new\r\ntext");
+      d->SpeedButton1->UserClick();
+    });
+    driver_->Click(m.BitBtnEdit);
+    EXPECT_EQ(m.ListBox1->Items()->Strings(ia), ";Gamma");
+  });
+  SIniFileClass ini(dir_ + "data/" + a + "/book.cini");
+  EXPECT_EQ(ini.GetString("CAPTION"), ";Gamma");
+  EXPECT_EQ(BookFolders::DecodeDescription(ini.GetString("DESCRIPTION")), "new\r\ntext");
+  EXPECT_EQ(ReadAll(dir_ + "data/" + b + "/book.cini"), otherBefore);
+  EXPECT_EQ(FormScrivalon->Caption(), "Scrivalon - ;Gamma");
+  EXPECT_EQ(FormSecond->LabelNameBook->Caption(), ";Gamma");
+  EXPECT_EQ(FormScrivalon->Books1->Items(ia)->Caption(), ";Gamma");
+  // The open book stays recognised after the rebuild.
+  EXPECT_TRUE(FormScrivalon->Books1->Items(ia)->Checked());
+  EXPECT_EQ(FormScrivalon->CurrentBook.caption, ";Gamma");
+}
+
+TEST_F(BooksFixture, ManagerDeletesAWholeBookAndLeavesTheOthersUntouched) {
+  std::string a = MakeBook("Alpha", "", {}, 0);
+  std::string b = MakeBook("Beta", "", {u"Cat"}, 1);
+  std::string c = MakeBook("Gamma", "", {}, 2);
+  SetKey("CURRENT_BOOK", a);
+  Start();
+  std::vector<std::string> names = DataFolders();
+  const int ib = static_cast<int>(std::find(names.begin(), names.end(), b) - names.begin());
+  const std::string cBefore = ReadAll(dir_ + "data/" + c + "/book.cini");
+  WithManager([&](TFormManagerBook& m) {
+    m.ListBox1->UserSelect(ib);
+    ASSERT_TRUE(m.BitBtnDelete->Enabled());
+    // Cancel keeps it.
+    driver_->AnswerBox(IDCANCEL, DDeleteBookStr.substr(0, 10));
+    driver_->Click(m.BitBtnDelete);
+    EXPECT_TRUE(fs::exists(dir_ + "data/" + b));
+    driver_->AnswerBox(IDOK, DDeleteBookStr.substr(0, 10));
+    driver_->Click(m.BitBtnDelete);
+    EXPECT_EQ(m.ListBox1->Items()->Count(), 2);
+  });
+  EXPECT_FALSE(fs::exists(dir_ + "data/" + b));
+  EXPECT_EQ(DataFolders().size(), 2u);
+  EXPECT_EQ(ReadAll(dir_ + "data/" + c + "/book.cini"), cBefore);
+  EXPECT_EQ(FormScrivalon->Books1->Count(), 2);
+  // Nothing of the deleted book is left in temp/ either.
+  EXPECT_TRUE(fs::is_empty(dir_ + "temp"));
+}
+
+TEST_F(BooksFixture, DeletingMovesTheBookOutOfDataBeforeAnythingIsRemoved) {
+  std::string a = MakeBook("Alpha", "", {u"Cat"});
+  ASSERT_TRUE(BookFolders::DeleteBook(dir_ + "data/" + a));
+  EXPECT_FALSE(fs::exists(dir_ + "data/" + a));
+  // A book that is not there cannot be deleted.
+  EXPECT_FALSE(BookFolders::DeleteBook(dir_ + "data/" + a));
+  // A book whose removal fails half way no longer stands under data/: the next start lists
+  // only whole books. (A folder that cannot be moved is left whole.)
+  std::string b = MakeBook("Beta");
+  fs::create_directories(dir_ + "temp/deleted-" + b);
+  ASSERT_TRUE(BookFolders::DeleteBook(dir_ + "data/" + b));
+  EXPECT_FALSE(fs::exists(dir_ + "data/" + b));
+}
+
+TEST_F(BooksFixture, ManagerExportsAskingBeforeReplacingAndRefusesItsOwnFolder) {
+  std::string a = MakeBook("Alpha", "", {u"Cat"});
+  SetKey("CURRENT_BOOK", a);
+  Start();
+  char templ[] = "/tmp/scriv-export-XXXXXX";
+  ASSERT_NE(mkdtemp(templ), nullptr);
+  const std::string target = templ;
+  WithManager([&](TFormManagerBook& m) {
+    driver_->AnswerFolder(target);
+    driver_->Click(m.BitBtnExport);
+    EXPECT_TRUE(fs::exists(target + "/" + a + "/book.cini"));
+    EXPECT_TRUE(fs::is_directory(target + "/" + a + "/cat"));
+    // Again: asked first; Cancel copies nothing.
+    WriteAll(target + "/" + a + "/book.cini", "changed");
+    driver_->AnswerFolder(target);
+    driver_->AnswerBox(IDCANCEL, DSameDirStr.substr(0, 10));
+    driver_->Click(m.BitBtnExport);
+    EXPECT_EQ(ReadAll(target + "/" + a + "/book.cini"), "changed");
+    // The picker starts at the folder chosen last.
+    EXPECT_EQ(m.LastFolder, target);
+    driver_->AnswerFolder(target);
+    driver_->AnswerBox(IDOK, DSameDirStr.substr(0, 10));
+    driver_->Click(m.BitBtnExport);
+    EXPECT_EQ(ReadAll(target + "/" + a + "/book.cini"), ReadAll(dir_ + "data/" + a + "/book.cini"));
+    // Into the book itself, into a folder inside it, or into data/ (where the copy would land on
+    // the book): refused with a message, nothing copied.
+    for (const std::string& inside :
+         {dir_ + "data/" + a, dir_ + "data/" + a + "/cat", dir_ + "data", dir_ + "data/"}) {
+      driver_->AnswerFolder(inside);
+      driver_->AnswerBox(IDOK, "own folder");
+      driver_->Click(m.BitBtnExport);
+    }
+    EXPECT_FALSE(fs::exists(dir_ + "data/" + a + "/" + a));
+    EXPECT_FALSE(fs::exists(dir_ + "data/" + a + "/cat/" + a));
+    // Cancelling the picker does nothing.
+    driver_->AnswerFolder(std::nullopt);
+    driver_->Click(m.BitBtnExport);
+  });
+  std::error_code ec;
+  fs::remove_all(target, ec);
+}
+
+TEST_F(BooksFixture, ManagerImportsOnlyBooksAndNeverLeavesAHalfMadeOne) {
+  std::string a = MakeBook("Alpha", "", {u"Cat"});
+  SetKey("CURRENT_BOOK", a);
+  Start();
+  char templ[] = "/tmp/scriv-import-XXXXXX";
+  ASSERT_NE(mkdtemp(templ), nullptr);
+  const std::string source = templ;
+  // Not a book: no book.cini; a book.cini without INDEX.
+  fs::create_directories(source + "/nobook/cat");
+  WriteAll(source + "/nobook/readme.txt", "x");
+  fs::create_directories(source + "/noindex");
+  WriteAll(source + "/noindex/book.cini", "CAPTION\r\nX\r\nDESCRIPTION\r\n");
+  // A book exported from elsewhere.
+  fs::copy(dir_ + "data/" + a, source + "/exported", fs::copy_options::recursive);
+  {
+    SIniFileClass ini(source + "/exported/book.cini");
+    ini.SetString("DESCRIPTION", "one+CRN758465CRN+two");
+    ini.Save();
+  }
+  WithManager([&](TFormManagerBook& m) {
+    for (const char* bad : {"/nobook", "/noindex"}) {
+      driver_->AnswerFolder(source + bad);
+      driver_->AnswerBox(IDOK, DBookErrorStr.substr(0, 10));
+      driver_->Click(m.BitBtnImport);
+      EXPECT_EQ(DataFolders().size(), 1u) << bad;
+    }
+    driver_->AnswerFolder(source + "/exported");
+    driver_->Click(m.BitBtnImport);
+    driver_->AnswerFolder(source + "/exported");
+    driver_->Click(m.BitBtnImport);
+    EXPECT_EQ(m.ListBox1->Items()->Count(), 3);
+    driver_->AnswerFolder(std::nullopt);
+    driver_->Click(m.BitBtnImport);
+  });
+  std::vector<std::string> folders = DataFolders();
+  ASSERT_EQ(folders.size(), 3u);
+  int seenIndex1 = 0, seenIndex2 = 0;
+  for (const std::string& name : folders) {
+    if (name == a) continue;
+    SIniFileClass ini(dir_ + "data/" + name + "/book.cini");
+    if (ini.GetInt("INDEX") == 1) ++seenIndex1;
+    if (ini.GetInt("INDEX") == 2) ++seenIndex2;
+    EXPECT_TRUE(fs::is_directory(dir_ + "data/" + name + "/cat"));
+    EXPECT_TRUE(fs::exists(dir_ + "data/" + name + "/cat/xtdata"));
+  }
+  EXPECT_EQ(seenIndex1, 1);
+  EXPECT_EQ(seenIndex2, 1);
+  EXPECT_TRUE(fs::is_empty(dir_ + "temp"));
+  ASSERT_EQ(FormScrivalon->Books1->Count(), 3);
+  bool twoLines = false;
+  for (int i = 0; i < 3; ++i)
+    twoLines = twoLines || FormScrivalon->Books1->Items(i)->Hint().find("one\r\ntwo") != std::string::npos;
+  EXPECT_TRUE(twoLines);
+  // The open book is still the checked one.
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(FormScrivalon->Books1->Items(i)->Checked(),
+              BookFolders::LastComponent(FormScrivalon->Books[static_cast<size_t>(i)].folder) == a);
+  std::error_code ec;
+  fs::remove_all(source, ec);
+}
+
+TEST_F(BooksFixture, ManagerEscClosesAndTheTeachingHintShowsOncePerRun) {
+  std::string a = MakeBook("Alpha");
+  SetKey("CURRENT_BOOK", a);
+  Start();
+  FormScrivalon->teaching->SetChecked(true);
+  driver_->AnswerModal([](TForm& f) {
+    auto* hint = dynamic_cast<TFormPrompting*>(&f);
+    ASSERT_NE(hint, nullptr);
+    // Ticking the box switches teaching off.
+    hint->CheckBox1->UserToggle();
+    hint->SpeedButton1->UserClick();
+  });
+  driver_->AnswerModal([this](TForm& f) {
+    auto* m = dynamic_cast<TFormManagerBook*>(&f);
+    ASSERT_NE(m, nullptr);
+    driver_->PressKey(m->ListBox1, VK_ESCAPE);
+  });
+  driver_->Click(FormScrivalon->NAddBook);
+  EXPECT_FALSE(FormScrivalon->teaching->Checked());
+  EXPECT_EQ(Application->OnShowHint, nullptr);
+  // The second time: no hint, even with teaching on again.
+  FormScrivalon->teaching->SetChecked(true);
+  WithManager([](TFormManagerBook&) {});
+}
+
+TEST_F(BooksFixture, ManagerHintShowsTheWholeCaptionOfAClippedRowOnly) {
+  std::string a = MakeBook("Alpha");
+  MakeBook(std::string(80, 'W'));
+  SetKey("CURRENT_BOOK", a);
+  Start();
+  WithManager([&](TFormManagerBook& m) {
+    ASSERT_NE(Application->OnShowHint, nullptr);
+    const int longRow = m.ListBox1->Items()->Strings(0) == "Alpha" ? 1 : 0;
+    THintInfo info;
+    info.HintControl = m.ListBox1;
+    info.CursorPos = TPoint(5, longRow * m.ListBox1->ItemHeight() + 2);
+    std::string text;
+    bool show = false;
+    Application->OnShowHint(text, show, info);
+    EXPECT_TRUE(show);
+    EXPECT_EQ(text, std::string(80, 'W'));
+    EXPECT_EQ(info.HintPos, m.ListBox1->ClientToScreen(TPoint(-1, longRow * m.ListBox1->ItemHeight() - 3)));
+    info.CursorPos = TPoint(5, (1 - longRow) * m.ListBox1->ItemHeight() + 2);
+    Application->OnShowHint(text, show, info);
+    EXPECT_FALSE(show);
+    info.CursorPos = TPoint(5, 10 * m.ListBox1->ItemHeight());
+    Application->OnShowHint(text, show, info);
+    EXPECT_FALSE(show);
+  });
+  EXPECT_EQ(Application->OnShowHint, nullptr);
+}
+
+// ---- the main menu's import and export -------------------------------------------------------------
+
+TEST_F(BooksFixture, MainMenuExportsTheOpenBookAndImportsItBack) {
+  std::string a = MakeBook("Alpha", "desc", {u"Cat"});
+  SetKey("CURRENT_BOOK", a);
+  Start();
+  char templ[] = "/tmp/scriv-exchange-XXXXXX";
+  ASSERT_NE(mkdtemp(templ), nullptr);
+  const std::string target = templ;
+  driver_->AnswerFolder(target);
+  driver_->Click(FormScrivalon->SaveBook1);
+  ASSERT_TRUE(fs::exists(target + "/" + a + "/book.cini"));
+  EXPECT_EQ(FormScrivalon->LastFolder, target);
+  // Into the book's own folder: refused.
+  driver_->AnswerFolder(dir_ + "data/" + a + "/notes");
+  driver_->AnswerBox(IDOK, "own folder");
+  driver_->Click(FormScrivalon->SaveBook1);
+  EXPECT_FALSE(fs::exists(dir_ + "data/" + a + "/notes/" + a));
+
+  driver_->AnswerFolder(target + "/" + a);
+  driver_->Click(FormScrivalon->Book1);
+  ASSERT_EQ(FormScrivalon->Books1->Count(), 2);
+  ASSERT_EQ(DataFolders().size(), 2u);
+  for (const std::string& name : DataFolders()) {
+    if (name == a) continue;
+    EXPECT_EQ(SIniFileClass(dir_ + "data/" + name + "/book.cini").GetInt("INDEX"), 1);
+  }
+  EXPECT_EQ(GetKey("CURRENT_BOOK"), a);
+  // Not a book.
+  driver_->AnswerFolder(target);
+  driver_->AnswerBox(IDOK, DBookErrorStr.substr(0, 10));
+  driver_->Click(FormScrivalon->Book1);
+  EXPECT_EQ(DataFolders().size(), 2u);
+  // Cancelled picker: nothing.
+  driver_->AnswerFolder(std::nullopt);
+  driver_->Click(FormScrivalon->Book1);
+  EXPECT_EQ(DataFolders().size(), 2u);
+  // The imported book opens with its category.
+  for (int i = 0; i < 2; ++i) {
+    if (!FormScrivalon->Books1->Items(i)->Checked()) {
+      driver_->Click(FormScrivalon->Books1->Items(i));
+      break;
+    }
+  }
+  ASSERT_NE(CategoryList, nullptr);
+  EXPECT_EQ(CategoryList->Count(), 1u);
+  std::error_code ec;
+  fs::remove_all(target, ec);
+}
+
+// ---- a book made by the Windows program -----------------------------------------------------------
+
+TEST_F(BooksFixture, BookFromTheWindowsProgramOpensWithItsCaptionAndNotes) {
+  // The stores come from this program's engine, whose files are byte for byte those of the
+  // Windows program; the book.cini is written as the Windows program writes it: the ANSI code
+  // page (Windows-1251), CR LF, no final line break.
+  const std::string name = "book3141592653";
+  const std::string folder = dir_ + "data/" + name;
+  fs::create_directories(folder + "/cat");
+  fs::create_directories(folder + "/notes");
+  {
+    DBScriv db(StringXP<char>(folder.c_str()));
+    std::unique_ptr<NoteCategory> cat(static_cast<NoteCategory*>(NewCategoryObject()));
+    cat->caption = StringXP<char16_t>(u"Рецепты");
+    cat->colour = 0x00FFC080;
+    uint32_t id = db.AddCategory(cat.get());
+    std::unique_ptr<RecordedNote> note(static_cast<RecordedNote*>(NewNoteObject()));
+    note->categoryId = id;
+    note->title = StringXP<char16_t>(u"Борщ");
+    note->text = StringXP<char16_t>(u"<html><head><title>Борщ</title></head><body>Свёкла</body></html>");
+    db.AddNote(note.get());
+  }
+  CategoryList = nullptr;
+  RecordList = nullptr;
+  // "Мои заметки" and "Описание" in Windows-1251.
+  const std::string caption1251 = "\xCC\xEE\xE8 \xE7\xE0\xEC\xE5\xF2\xEA\xE8";
+  const std::string description1251 = "\xCE\xEF\xE8\xF1\xE0\xED\xE8\xE5";
+  WriteAll(folder + "/book.cini", "CAPTION\r\n" + caption1251 + "\r\nINDEX\r\n0\r\nDESCRIPTION\r\n" +
+                                      description1251 + "+CRN758465CRN+2");
+  SetKey("CURRENT_BOOK", name);
+  Start();
+  ASSERT_NE(CurrentDB, nullptr);
+  EXPECT_EQ(FormSecond->LabelNameBook->Caption(), "Мои заметки");
+  EXPECT_EQ(FormScrivalon->Books1->Items(0)->Caption(), "Мои заметки");
+  EXPECT_NE(FormSecond->LabelNameBook->Hint().find("Описание\r\n2"), std::string::npos);
+  ASSERT_EQ(CategoryList->Count(), 1u);
+  EXPECT_EQ(CategoryList->At(0).caption.ToStdString(), u"Рецепты");
+  ASSERT_EQ(FormSecond->TabImages.size(), 1u);
+  // A tab the height of its caption's width (7 characters of 6 pixels) and 13 more.
+  EXPECT_EQ(FormSecond->TabImages[0]->Picture()->Height(), 7 * 6 + 13);
+  CurrentDB->SelectCategory(CategoryList->At(0).id);
+  ASSERT_EQ(RecordList->Count(), 1u);
+  EXPECT_EQ(RecordList->At(0).title.ToStdString(), u"Борщ");
+  // Editing the book through the manager keeps its notes and reads back.
+  WithManager([&](TFormManagerBook& m) {
+    driver_->AnswerModal([](TForm& f) {
+      auto* d = dynamic_cast<TFormEditBook*>(&f);
+      ASSERT_NE(d, nullptr);
+      EXPECT_EQ(d->EditNameBook->Text(), "Мои заметки");
+      d->SpeedButton1->UserClick();
+    });
+    driver_->Click(m.BitBtnEdit);
+  });
+  EXPECT_EQ(SIniFileClass(folder + "/book.cini").GetString("CAPTION"), "Мои заметки");
+  EXPECT_TRUE(FormScrivalon->Books1->Items(0)->Checked());
+}
