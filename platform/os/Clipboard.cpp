@@ -197,34 +197,36 @@ bool ParseHtmlFormat(const std::string& data, std::string& html, std::string& so
   html.clear();
   sourceUrl.clear();
   if (data.compare(0, 8, "Version:") != 0) return false;
-  // The header ends where the first line that is no "Name:value" line begins.
+  // The header runs while lines look like "Name:value" lines.
   size_t headerEnd = 0;
   while (headerEnd < data.size()) {
     size_t lineEnd = data.find('\n', headerEnd);
-    std::string line = data.substr(headerEnd, lineEnd == std::string::npos ? std::string::npos : lineEnd - headerEnd);
-    size_t colon = line.find(':');
-    bool field = colon != std::string::npos && colon > 0 && line[0] != '<';
-    for (size_t i = 0; field && i < colon; ++i)
-      if (!std::isalpha(static_cast<unsigned char>(line[i]))) field = false;
+    size_t colon = data.find(':', headerEnd);
+    bool field = colon != std::string::npos && colon > headerEnd && (lineEnd == std::string::npos || colon < lineEnd);
+    for (size_t i = headerEnd; field && i < colon; ++i)
+      if (!std::isalpha(static_cast<unsigned char>(data[i]))) field = false;
     if (!field) break;
-    if (line.compare(0, 10, "SourceURL:") == 0) {
-      sourceUrl = line.substr(10);
-      if (!sourceUrl.empty() && sourceUrl.back() == '\r') sourceUrl.pop_back();
-    }
-    if (lineEnd == std::string::npos) {
-      headerEnd = data.size();
-      break;
-    }
-    headerEnd = lineEnd + 1;
+    headerEnd = lineEnd == std::string::npos ? data.size() : lineEnd + 1;
   }
+  // The page starts at StartHTML when that is a sound offset inside what looked like the header
+  // (a page whose first lines look like fields stays the page).
   long long start = 0;
   long long end = 0;
-  if (ReadField(data, headerEnd, "StartHTML:", start) && ReadField(data, headerEnd, "EndHTML:", end) &&
-      start >= static_cast<long long>(headerEnd) && start <= end &&
-      end <= static_cast<long long>(data.size())) {
-    html = data.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+  size_t pageStart = headerEnd;
+  bool offsets = ReadField(data, headerEnd, "StartHTML:", start) && ReadField(data, headerEnd, "EndHTML:", end) &&
+                 start > 0 && start <= static_cast<long long>(headerEnd) && start <= end &&
+                 end <= static_cast<long long>(data.size()) && data[static_cast<size_t>(start) - 1] == '\n';
+  if (offsets) {
+    pageStart = static_cast<size_t>(start);
+    html = data.substr(pageStart, static_cast<size_t>(end - start));
   } else {
     html = data.substr(headerEnd);
+  }
+  size_t at = data.find("SourceURL:");
+  if (at != std::string::npos && at < pageStart && (at == 0 || data[at - 1] == '\n')) {
+    size_t lineEnd = data.find('\n', at);
+    sourceUrl = data.substr(at + 10, (lineEnd == std::string::npos ? data.size() : lineEnd) - at - 10);
+    if (!sourceUrl.empty() && sourceUrl.back() == '\r') sourceUrl.pop_back();
   }
   return true;
 }

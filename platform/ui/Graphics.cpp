@@ -20,7 +20,7 @@
 namespace {
 
 // Pictures larger than this are refused rather than allocated.
-constexpr long long kMaxPixels = 32LL * 1024 * 1024;
+constexpr long long kMaxPixels = 16LL * 1024 * 1024;
 constexpr int kMaxSide = 32768;
 constexpr std::streamoff kMaxFileBytes = 256LL * 1024 * 1024;
 
@@ -528,26 +528,39 @@ void TPicture::Clear() {
   bitmap_.Assign(TBitmap());  // notifies
 }
 
+bool DecodePictureData(const std::vector<unsigned char>& data, TBitmap& out, std::string& error) {
+  if (data.size() >= 2 && data[0] == 'B' && data[1] == 'M') return DecodeBmp(data, out, error);
+  bool png = data.size() >= 8 && data[0] == 0x89 && data[1] == 'P';
+  bool jpeg = data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8;
+#ifdef SCRIV_HAVE_PNG
+  if (png) {
+    if (DecodePng(data, out)) return true;
+    error = "damaged PNG";
+    return false;
+  }
+#endif
+#ifdef SCRIV_HAVE_JPEG
+  if (jpeg) {
+    if (DecodeJpeg(data, out)) return true;
+    error = "damaged JPEG";
+    return false;
+  }
+#endif
+  error = png || jpeg ? "not decoded here" : "unknown picture format";
+  return false;
+}
+
 void TPicture::LoadFromFile(const std::string& path) {
   std::vector<unsigned char> data;
   if (!ReadWholeFile(path, data)) throw EInvalidGraphic("Cannot open picture file " + path);
   TBitmap loaded;
   std::string error;
-  bool ok = false;
-  if (data.size() >= 2 && data[0] == 'B' && data[1] == 'M') {
-    ok = DecodeBmp(data, loaded, error);
-    if (!ok) throw EInvalidGraphic("Bitmap image is not valid: " + path + " (" + error + ")");
-  }
-  bool png = data.size() >= 8 && data[0] == 0x89 && data[1] == 'P';
-  bool jpeg = data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8;
-#ifdef SCRIV_HAVE_PNG
-  if (!ok && png) ok = DecodePng(data, loaded);
-#endif
-#ifdef SCRIV_HAVE_JPEG
-  if (!ok && jpeg) ok = DecodeJpeg(data, loaded);
-#endif
+  bool ok = DecodePictureData(data, loaded, error);
+  bool damaged = !ok && error != "not decoded here" && error != "unknown picture format";
+  if (damaged) throw EInvalidGraphic("Picture file is damaged: " + path + " (" + error + ")");
   if (!ok) ok = platform::CurrentBackend().DecodePicture(path, loaded);
-  if (!ok && (png || jpeg)) {
+  if (!ok && error == "not decoded here") {
+    // Without a decoder at least the size is right; the pixels stay white.
     int w = 0;
     int h = 0;
     if (ReadImageSize(data, w, h)) {

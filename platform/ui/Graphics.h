@@ -175,6 +175,9 @@ class TBitmap {
 bool DecodeBmp(const std::vector<unsigned char>& data, TBitmap& out, std::string& error);
 // Reads the pixel size of a PNG or JPEG image from its header; false when it is none.
 bool ReadImageSize(const std::vector<unsigned char>& data, int& width, int& height);
+// Decodes BMP, PNG or JPEG data (PNG and JPEG when the library was built with them); false
+// (and a reason) when the data are none of them or damaged.
+bool DecodePictureData(const std::vector<unsigned char>& data, TBitmap& out, std::string& error);
 
 // A picture: BMP, JPEG or PNG, always kept as a bitmap.
 class TPicture {

@@ -61,6 +61,17 @@ TEST_F(ClipboardFixture, FragmentMarkersAreAddedWhereTheyAreMissing) {
   }
 }
 
+TEST_F(ClipboardFixture, APageWhoseFirstLinesLookLikeFieldsStaysThePage) {
+  const std::string page = "Subject:notes\r\nSourceURL:fake\r\n<html><body><p>body</p></body></html>";
+  std::string data = platform::BuildHtmlFormat(page, "http://real/");
+  ASSERT_EQ(data.compare(static_cast<size_t>(Field(data, "StartHTML")), 14, "Subject:notes\r"), 0);
+  std::string html, url;
+  ASSERT_TRUE(platform::ParseHtmlFormat(data, html, url));
+  EXPECT_EQ(url, "http://real/");
+  EXPECT_EQ(html, "Subject:notes\r\nSourceURL:fake\r\n<html><body><!--StartFragment--><p>body</p>"
+                  "<!--EndFragment--></body></html>");
+}
+
 TEST_F(ClipboardFixture, ClipboardCallsPresentTextHtmlAsHtmlFormat) {
   platform::CurrentClipboardStore().Set({{"text/html", "<b>Жук</b>"},
                                          {"text/plain;charset=utf-8", "Жук"},
