@@ -2,6 +2,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include "platform/os/MessageBox.h"
 #include "platform/testing/Driver.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ExtCtrls.h"
@@ -114,6 +115,45 @@ TEST(FormModal, ActivationComesBackSilentlyAfterTheDialog) {
   help->Show();
   main->UserActivated();
   EXPECT_EQ(activations, 2);
+}
+
+TEST(FormModal, NestedDialogsAndBoxesAnswerInOrder) {
+  Driver driver;
+  Dialog manager(Application);
+  std::vector<std::string> steps;
+  manager.ok->SetModalResult(mrNone);
+  manager.ok->OnClick = [&](TObject*) {
+    Dialog sub(manager.form);
+    sub.form->SetName("TFormNew");
+    steps.push_back("sub " + std::to_string(sub.form->ShowModal()));
+    steps.push_back("box " + std::to_string(MessageBox(nullptr, "Delete the book?", "Delete", MB_OKCANCEL | MB_ICONEXCLAMATION)));
+  };
+  driver.AnswerModal([&](TForm&) {
+    driver.Click(manager.ok);   // opens the sub-dialog and then the box
+    driver.Click(manager.cancel);
+  });
+  driver.AnswerModal([&](TForm& sub) {
+    EXPECT_EQ(sub.Name(), "TFormNew");
+    sub.SetModalResult(mrOk);
+  });
+  driver.AnswerBox(IDCANCEL, "Delete");
+  EXPECT_EQ(manager.form->ShowModal(), mrCancel);
+  EXPECT_EQ(steps, (std::vector<std::string>{"sub 1", "box 2"}));
+  auto modals = driver.Log("modal");
+  ASSERT_EQ(modals.size(), 2u);
+  EXPECT_EQ(modals[1].Text, "TFormNew \"Dialog\"");
+}
+
+TEST(FormModal, EscInAnInputRunsTheDialogsCancel) {
+  Driver driver;
+  Dialog d(Application);
+  TEdit* name = new TEdit(d.form);
+  name->SetParent(d.form);
+  name->OnKeyDown = [&](TObject*, unsigned short& key, TShiftState) {
+    if (key == VK_ESCAPE) d.form->Close();
+  };
+  driver.AnswerModal([&](TForm&) { driver.PressKey(name, VK_ESCAPE); });
+  EXPECT_EQ(d.form->ShowModal(), mrCancel);
 }
 
 TEST(FormClose, MainFormCloseEndsTheApplicationUnlessRefused) {
