@@ -53,6 +53,7 @@ class BooksFixture : public ::testing::Test {
     fs::copy(shipped / "localization", dir_ + "localization", fs::copy_options::recursive);
     fs::copy(shipped / "help", dir_ + "help", fs::copy_options::recursive);
     fs::copy(shipped / "html", dir_ + "html", fs::copy_options::recursive);
+    fs::copy(shipped / "skin", dir_ + "skin", fs::copy_options::recursive);
     fs::create_directories(dir_ + "data");
     fs::create_directories(dir_ + "temp");
     ProgramFolder = dir_;
