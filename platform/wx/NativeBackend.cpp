@@ -99,18 +99,22 @@ class WxBackend : public Backend {
   // Looks at the model: leaves the innermost loop when it is done, delivers what waits and
   // sets the timer for the next due model timer. True when anything ran.
   bool Check() {
-    if (checking_) return false;
-    checking_ = true;
     bool ran = false;
+    if (ScriptWait::Depth() > 0) {
+      if (!timer_.IsRunning()) timer_.StartOnce(10);
+      return false;
+    }
     if (!frames_.empty()) {
       LoopFrame* top = frames_.back();
       if (!top->exiting && (*top->done)()) {
         top->exiting = true;
         top->loop->Exit();
-        checking_ = false;
         return false;
       }
       ran = ProcessPending();
+      // A handler may have run a nested loop meanwhile; look at the innermost one again.
+      if (frames_.empty()) return ran;
+      top = frames_.back();
       if (!top->exiting && (*top->done)()) {
         top->exiting = true;
         top->loop->Exit();
@@ -127,7 +131,6 @@ class WxBackend : public Backend {
         timer_.StartOnce(static_cast<int>(next));
       }
     }
-    checking_ = false;
     return ran || HasPending();
   }
 
@@ -291,7 +294,6 @@ class WxBackend : public Backend {
   std::vector<LoopFrame*> frames_;
   wxTimer timer_;
   std::int64_t timerDue_ = 0;
-  bool checking_ = false;
   std::set<int> released_;
   wxPopupWindow* hint_ = nullptr;
   wxBitmap measureBitmap_;

@@ -197,11 +197,91 @@ class FindBar : public wxPanel {
   wxTextCtrl* text_;
 };
 
-// The generic window part of the web peers (bounds, visibility, keys through the key filter).
+int VirtualKeyFromGdk(guint keyval) {
+  guint upper = gdk_keyval_to_upper(keyval);
+  if (upper >= GDK_KEY_A && upper <= GDK_KEY_Z) return static_cast<int>('A' + (upper - GDK_KEY_A));
+  if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9) return static_cast<int>('0' + (keyval - GDK_KEY_0));
+  if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F24) return static_cast<int>(VK_F1 + (keyval - GDK_KEY_F1));
+  switch (keyval) {
+    case GDK_KEY_BackSpace: return VK_BACK;
+    case GDK_KEY_Tab: case GDK_KEY_ISO_Left_Tab: return VK_TAB;
+    case GDK_KEY_Return: case GDK_KEY_KP_Enter: return VK_RETURN;
+    case GDK_KEY_Escape: return VK_ESCAPE;
+    case GDK_KEY_space: return VK_SPACE;
+    case GDK_KEY_Page_Up: return VK_PRIOR;
+    case GDK_KEY_Page_Down: return VK_NEXT;
+    case GDK_KEY_End: return VK_END;
+    case GDK_KEY_Home: return VK_HOME;
+    case GDK_KEY_Left: return VK_LEFT;
+    case GDK_KEY_Up: return VK_UP;
+    case GDK_KEY_Right: return VK_RIGHT;
+    case GDK_KEY_Down: return VK_DOWN;
+    case GDK_KEY_Insert: return VK_INSERT;
+    case GDK_KEY_Delete: return VK_DELETE;
+    case GDK_KEY_Shift_L: case GDK_KEY_Shift_R: return VK_SHIFT;
+    case GDK_KEY_Control_L: case GDK_KEY_Control_R: return VK_CONTROL;
+    case GDK_KEY_Alt_L: case GDK_KEY_Alt_R: return VK_MENU;
+    default: return 0;
+  }
+}
+
+TShiftState ShiftFromGdk(guint state) {
+  TShiftState s = 0;
+  if (state & GDK_SHIFT_MASK) s |= ssShift;
+  if (state & GDK_CONTROL_MASK) s |= ssCtrl;
+  if (state & GDK_MOD1_MASK) s |= ssAlt;
+  return s;
+}
+
+// The generic window part of the web peers (bounds, visibility). Keys are taken from the
+// WebKit widget before WebKit handles them: the control's key filter may drop them.
 class WebWindow : public ControlPeer {
  public:
-  WebWindow(TWinControl& c, wxWebView* view) : ControlPeer(c) { Attach(view, false, true); }
+  WebWindow(TWinControl& c, wxWebView* view) : ControlPeer(c) {
+    Attach(view, false, false);
+    // The web view itself (inside the scrolled window wx hands out as its handle).
+    GtkWidget* widget = GTK_WIDGET(WebKitOf(view));
+    if (!widget) return;
+    KeyLink* link = new KeyLink{&c, keysAlive_};
+    g_signal_connect_data(widget, "key-press-event", G_CALLBACK(&WebWindow::OnKeyPress), link,
+                          [](gpointer data, GClosure*) { delete static_cast<KeyLink*>(data); },
+                          GConnectFlags(0));
+    g_signal_connect(widget, "key-release-event", G_CALLBACK(&WebWindow::OnKeyRelease), link);
+    g_signal_connect(widget, "focus-in-event", G_CALLBACK(&WebWindow::OnFocusIn), link);
+  }
+  ~WebWindow() override { keysAlive_.reset(); }
   wxWebView* View() const { return static_cast<wxWebView*>(Window()); }
+
+ private:
+  struct KeyLink {
+    TWinControl* control;
+    std::weak_ptr<int> alive;
+  };
+  static gboolean OnKeyPress(GtkWidget*, GdkEventKey* e, gpointer data) {
+    KeyLink* link = static_cast<KeyLink*>(data);
+
+    if (link->alive.expired()) return FALSE;
+    int vk = VirtualKeyFromGdk(e->keyval);
+    if (vk == 0) return FALSE;
+    bool pass = link->control->UserKeyDown(static_cast<unsigned short>(vk), ShiftFromGdk(e->state));
+    Poke();
+    return pass ? FALSE : TRUE;
+  }
+  static gboolean OnKeyRelease(GtkWidget*, GdkEventKey* e, gpointer data) {
+    KeyLink* link = static_cast<KeyLink*>(data);
+    if (link->alive.expired()) return FALSE;
+    int vk = VirtualKeyFromGdk(e->keyval);
+    if (vk) link->control->UserKeyUp(static_cast<unsigned short>(vk), ShiftFromGdk(e->state));
+    Poke();
+    return FALSE;
+  }
+  static gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer data) {
+    KeyLink* link = static_cast<KeyLink*>(data);
+    if (!link->alive.expired()) link->control->UserFocused();
+    Poke();
+    return FALSE;
+  }
+  std::shared_ptr<int> keysAlive_ = std::make_shared<int>(0);
 };
 
 wxWebView* MakeView(TWinControl& c) {
@@ -243,8 +323,13 @@ class WebBrowserPeer : public BrowserPeer {
     view->Bind(wxEVT_WEBVIEW_NAVIGATING, [this, alive](wxWebViewEvent& e) {
       if (alive.expired()) return;
       std::string url = FromWx(e.GetURL());
-      if (allowed_ > 0 || url == "about:blank") {
-        if (allowed_ > 0) --allowed_;
+      // Our own load (WebKit may ask more than once for it) goes through.
+      if (url == "about:blank" || (loading_ && TCppWebBrowser::ToProgramUrl(url) ==
+                                                   TCppWebBrowser::ToProgramUrl(loadingUrl_))) {
+        return;
+      }
+      if (allowed_ > 0) {
+        --allowed_;
         return;
       }
       // A link, a script or a form: the page stays; the model decides (from the loop, never
@@ -268,6 +353,9 @@ class WebBrowserPeer : public BrowserPeer {
     auto loaded = [this, alive](wxWebViewEvent& e) {
       e.Skip();
       if (alive.expired()) return;
+      // The view's first blank page may finish after our load began.
+      if (TCppWebBrowser::ToProgramUrl(FromWx(e.GetURL())) != TCppWebBrowser::ToProgramUrl(loadingUrl_))
+        return;
       loading_ = false;
       allowed_ = 0;
       wxTheApp->CallAfter([this, alive] {
@@ -297,7 +385,8 @@ class WebBrowserPeer : public BrowserPeer {
     shown_ = url;
     loading_ = true;
     allowed_ = 1;
-    view->LoadURL(ToWx(PathToUrl(url)));
+    loadingUrl_ = PathToUrl(url);
+    view->LoadURL(ToWx(loadingUrl_));
   }
 
   void ExecWB(int command, int option) override {
@@ -355,6 +444,7 @@ class WebBrowserPeer : public BrowserPeer {
   bool requested_ = false;
   int waits_ = 0;
   std::string shown_;
+  std::string loadingUrl_;
   std::deque<int> queue_;
   wxWeakRef<FindBar> findBar_;
 };
@@ -401,20 +491,18 @@ class HtmlEditorPeer : public EditorPeer {
     std::weak_ptr<int> alive = alive_;
     view->Bind(wxEVT_WEBVIEW_NAVIGATING, [this, alive](wxWebViewEvent& e) {
       if (alive.expired()) return;
-      if (allowed_ > 0) {
-        --allowed_;
-        return;
-      }
       std::string url = FromWx(e.GetURL());
-      if (url == "about:blank") return;
+      if (url == "about:blank" || url == loadingBase_) return;
       e.Veto();  // the editor edits one document; links do not lead away
     });
     view->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent&) {});
     auto loaded = [this, alive](wxWebViewEvent& e) {
       e.Skip();
       if (alive.expired()) return;
+      // Only the document asked for last counts (the view's first blank page, or a document
+      // replaced while loading, may finish later).
+      if (FromWx(e.GetURL()) != loadingBase_) return;
       loading_ = false;
-      allowed_ = 0;
       dirty_ = false;
     };
     view->Bind(wxEVT_WEBVIEW_LOADED, loaded);
@@ -463,6 +551,7 @@ class HtmlEditorPeer : public EditorPeer {
     if (!view || inScript_) return false;
     WaitLoaded();
     inScript_ = true;
+    ScriptWait wait;
     wxString result;
     bool ok = view->RunScript("document.documentElement.outerHTML", &result);
     inScript_ = false;
@@ -475,10 +564,11 @@ class HtmlEditorPeer : public EditorPeer {
     wxWebView* view = View();
     if (!view) return;
     loading_ = true;
-    allowed_ = 2;
     dirty_ = false;
-    // Absolute picture paths ("/.../temp/a.jpg") resolve against the file system root.
-    view->SetPage(FromU16(html), "file:///");
+    // Absolute picture paths ("/.../temp/a.jpg") resolve against the file system root; the
+    // query tells this load from earlier ones.
+    loadingBase_ = "file:///?document=" + std::to_string(++loads_);
+    view->SetPage(FromU16(html), ToWx(loadingBase_));
   }
 
   bool IsDirty() override { return dirty_; }
@@ -532,8 +622,18 @@ class HtmlEditorPeer : public EditorPeer {
   // Waits (pumping the toolkit's events) until a document being set has loaded.
   void WaitLoaded() {
     std::int64_t end = MonotonicMs() + 10000;
+    if (!loading_) return;
+    ScriptWait wait;
+    // Outside a loop (a caller that waits right after start-up) wx delivers nothing: lend one.
+    std::unique_ptr<wxGUIEventLoop> lent;
+    std::unique_ptr<wxEventLoopActivator> activate;
+    if (!wxEventLoopBase::GetActive()) {
+      lent.reset(new wxGUIEventLoop);
+      activate.reset(new wxEventLoopActivator(lent.get()));
+    }
     while (loading_ && MonotonicMs() < end) {
       if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
+      if (wxTheApp) wxTheApp->ProcessPendingEvents();
     }
   }
 
@@ -584,7 +684,8 @@ class HtmlEditorPeer : public EditorPeer {
   bool dirty_ = false;
   bool loading_ = false;
   bool inScript_ = false;
-  int allowed_ = 0;
+  int loads_ = 0;
+  std::string loadingBase_;
   wxWeakRef<FindBar> findBar_;
 };
 

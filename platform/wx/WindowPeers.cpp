@@ -652,7 +652,7 @@ void FormPeer::ApplyBounds() {
 
 void FormPeer::ReportInsets() {
   wxFrame* frame = Frame();
-  if (!frame) return;
+  if (!frame || !frame->IsShown()) return;
   wxRect outer = frame->GetRect();
   wxPoint origin = frame->ClientToScreen(wxPoint(0, 0));
   wxSize client = frame->GetClientSize();

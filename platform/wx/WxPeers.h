@@ -123,6 +123,19 @@ wxMenu* BuildPopupMenu(TMenu& menu);
 TMenuItem* MenuItemById(int id);
 TMenuItem* MenuItemOfWxMenu(wxMenu* menu);
 
+// While a web view waits for its script or page (it runs the toolkit's events meanwhile), the
+// model's loop delivers nothing.
+struct ScriptWait {
+  ScriptWait() { ++Depth(); }
+  ~ScriptWait() { --Depth(); }
+  ScriptWait(const ScriptWait&) = delete;
+  ScriptWait& operator=(const ScriptWait&) = delete;
+  static int& Depth() {
+    static int depth = 0;
+    return depth;
+  }
+};
+
 // The backend's loop: asks it to look at the model again soon (after user input).
 void Poke();
 // Hint tracking for the control under the mouse.

@@ -1,0 +1,546 @@
+// Native tests of the wx/WebKitGTK peers on a real (virtual) X display: browser link veto,
+// editor document, commands and typing, message boxes, modal forms, timers, shaped windows and
+// a screenshot of a form with every kind of control for people to look at.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/os/MessageBox.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/EventLoop.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/Windowing.h"
+#include "platform/web/CppWebBrowser.h"
+#include "platform/web/DHTMLEdit.h"
+#include "platform/wx/NativeBackend.h"
+
+namespace {
+
+namespace native = platform::native;
+
+constexpr int kTestSeconds = 90;
+
+void OnAlarm(int) {
+  const char msg[] = "native test timed out\n";
+  ssize_t n = write(2, msg, sizeof msg - 1);
+  (void)n;
+  _exit(3);
+}
+
+std::string Utf8(const std::u16string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    unsigned c = s[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size()) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+class NativeTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    started_ = platform::UseNativeBackend(&error);
+    startError_ = error;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(started_) << "the native backend did not start: " << startError_;
+    signal(SIGALRM, OnAlarm);
+    alarm(kTestSeconds);
+    char tmpl[] = "/tmp/scriv-wx-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+
+  void TearDown() override {
+    native::SetDialogShownHook(nullptr);
+    Application->Reset();
+    native::PumpFor(50);
+    alarm(0);
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    if (!dir_.empty()) {
+      EXPECT_EQ(system(cmd.c_str()), 0);
+    }
+  }
+
+  void WriteFile(const std::string& name, const std::string& text) {
+    std::ofstream out(dir_ + "/" + name, std::ios::binary);
+    out << text;
+  }
+
+  TForm* MakeForm(int left, int top, int width, int height) {
+    TForm* form = new TForm(Application);
+    if (!Application->MainForm()) Application->FormCreated(form);
+    form->SetBounds(left, top, width, height);
+    return form;
+  }
+
+  TPoint ScreenCenter(TControl* c) {
+    TPoint o = c->ClientToScreen(TPoint(0, 0));
+    return TPoint(o.x + c->Width() / 2, o.y + c->Height() / 2);
+  }
+
+  static bool started_;
+  static std::string startError_;
+  std::string dir_;
+};
+
+bool NativeTest::started_ = false;
+std::string NativeTest::startError_;
+
+// ---- browser ----
+
+TEST_F(NativeTest, BrowserLinkIsVetoedAndReachesBeforeNavigate2AsLocalPath) {
+  WriteFile("a.htm",
+            "<html><body style='margin:0'><a href='b%20c.htm' style='display:block;"
+            "width:100%;height:400px;background:#cde'>next</a></body></html>");
+  WriteFile("b c.htm", "<html><body>second</body></html>");
+  TForm* form = MakeForm(20, 20, 500, 400);
+  TCppWebBrowser* browser = new TCppWebBrowser(form);
+  browser->SetParent(form);
+  browser->SetBounds(0, 0, 500, 400);
+  std::vector<std::string> seen;
+  bool cancelLinks = true;
+  browser->OnBeforeNavigate2 = [&](TObject*, const std::string& url, bool& cancel) {
+    seen.push_back(url);
+    if (seen.size() > 1) cancel = cancelLinks;
+  };
+  form->Show();
+  std::string a = dir_ + "/a.htm";
+  browser->Navigate(a);
+  // The event for the program's own navigation comes from the loop, not from Navigate.
+  EXPECT_TRUE(seen.empty());
+  ASSERT_TRUE(native::PumpUntil([&] { return !seen.empty(); }, 5000));
+  EXPECT_EQ(seen[0], a);
+  native::PumpFor(1500);  // the page loads
+  TPoint p = ScreenCenter(browser);
+  for (int i = 0; i < 10 && seen.size() < 2; ++i) {
+    native::ClickAt(p.x, p.y);
+    native::PumpUntil([&] { return seen.size() >= 2; }, 1000);
+  }
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen[1], dir_ + "/b c.htm");
+  EXPECT_EQ(browser->LocationURL(), a);  // vetoed: the page stays
+
+  // Let the next one through: the model loads it.
+  cancelLinks = false;
+  size_t before = seen.size();
+  for (int i = 0; i < 10 && seen.size() == before; ++i) {
+    native::ClickAt(p.x, p.y);
+    native::PumpUntil([&] { return seen.size() > before; }, 1000);
+  }
+  ASSERT_GT(seen.size(), before);
+  EXPECT_EQ(browser->LocationURL(), dir_ + "/b c.htm");
+}
+
+// ---- editor ----
+
+class EditorTest : public NativeTest {
+ protected:
+  void SetUp() override {
+    NativeTest::SetUp();
+    if (HasFatalFailure()) return;
+    form_ = MakeForm(40, 40, 520, 360);
+    editor_ = new TDHTMLEdit(form_);
+    editor_->SetParent(form_);
+    editor_->SetBounds(10, 10, 500, 340);
+    form_->Show();
+  }
+  TForm* form_ = nullptr;
+  TDHTMLEdit* editor_ = nullptr;
+};
+
+TEST_F(EditorTest, DocumentHtmlRoundTripKeepsNonAsciiText) {
+  const std::u16string text = u"Привет, café — 日本語 \U0001D11E";
+  editor_->SetDocumentHTML(u"<html><head></head><body><p>" + text + u"</p></body></html>");
+  std::u16string html = editor_->DocumentHTML();
+  EXPECT_NE(html.find(text), std::u16string::npos) << Utf8(html);
+  EXPECT_NE(html.find(u"<body>"), std::u16string::npos) << Utf8(html);
+  EXPECT_FALSE(editor_->IsDirty());
+  // A second document replaces the first completely.
+  editor_->SetDocumentHTML(u"<html><body><p>zweite Seite ß</p></body></html>");
+  html = editor_->DocumentHTML();
+  EXPECT_EQ(html.find(text), std::u16string::npos);
+  EXPECT_NE(html.find(u"zweite Seite ß"), std::u16string::npos) << Utf8(html);
+  editor_->NewDocument();
+  html = editor_->DocumentHTML();
+  EXPECT_EQ(html.find(u"zweite"), std::u16string::npos) << Utf8(html);
+  EXPECT_FALSE(editor_->IsDirty());
+}
+
+TEST_F(EditorTest, BoldThroughExecCommandMarksTheDocumentChanged) {
+  editor_->SetDocumentHTML(u"<html><body><p>make me bold</p></body></html>");
+  editor_->ExecCommand(DECMD_SELECTALL);
+  editor_->ExecCommand(DECMD_BOLD);
+  std::u16string html;
+  bool bold = native::PumpUntil([&] {
+    html = editor_->DocumentHTML();
+    return html.find(u"<b>make me bold</b>") != std::u16string::npos;
+  }, 5000);
+  EXPECT_TRUE(bold) << Utf8(html);
+  EXPECT_TRUE(native::PumpUntil([&] { return editor_->IsDirty(); }, 3000));
+  editor_->SaveDocument("");
+  EXPECT_FALSE(editor_->IsDirty());
+  // Saving to a file writes the document as UTF-8.
+  std::string path = dir_ + "/saved.htm";
+  editor_->SaveDocument(path);
+  std::ifstream in(path, std::ios::binary);
+  std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find("<b>make me bold</b>"), std::string::npos) << saved;
+}
+
+TEST_F(EditorTest, TypingMakesItDirtyAndRaisesKeyEvents) {
+  editor_->SetDocumentHTML(u"<html><body><p>start</p></body></html>");
+  int keyDowns = 0;
+  int keyUps = 0;
+  editor_->onkeydown = [&](TObject*) { ++keyDowns; };
+  editor_->onkeyup = [&](TObject*) { ++keyUps; };
+  std::vector<int> filtered;
+  editor_->KeyFilter = [&](TWinControl*, unsigned short key, TShiftState) {
+    filtered.push_back(key);
+    return true;
+  };
+  EXPECT_FALSE(editor_->IsDirty());
+  native::PumpFor(500);
+  TPoint p = ScreenCenter(editor_);
+  native::ClickAt(p.x, p.y);
+  native::PumpFor(300);
+  native::TypeText("xyz");
+  ASSERT_TRUE(native::PumpUntil([&] { return editor_->IsDirty(); }, 5000));
+  std::u16string html;
+  EXPECT_TRUE(native::PumpUntil([&] {
+    html = editor_->DocumentHTML();
+    return html.find(u"xyz") != std::u16string::npos;
+  }, 5000)) << Utf8(html);
+  EXPECT_TRUE(native::PumpUntil([&] { return keyDowns >= 3 && keyUps >= 3; }, 3000))
+      << keyDowns << " " << keyUps;
+  // The key filter saw the keys before the editor did.
+  EXPECT_GE(filtered.size(), 3u);
+  editor_->SaveDocument("");
+  EXPECT_FALSE(editor_->IsDirty());
+}
+
+TEST_F(EditorTest, KeyFilterDropsKeysBeforeTheEditor) {
+  editor_->SetDocumentHTML(u"<html><body><p>keep</p></body></html>");
+  editor_->KeyFilter = [](TWinControl*, unsigned short key, TShiftState) { return key != 'Q'; };
+  native::PumpFor(500);
+  TPoint p = ScreenCenter(editor_);
+  native::ClickAt(p.x, p.y);
+  native::PumpFor(300);
+  native::TypeText("qaq");
+  ASSERT_TRUE(native::PumpUntil([&] { return editor_->IsDirty(); }, 5000));
+  std::u16string html;
+  native::PumpUntil([&] {
+    html = editor_->DocumentHTML();
+    return html.find(u"keepa") != std::u16string::npos;
+  }, 5000);
+  native::PumpFor(300);
+  html = editor_->DocumentHTML();
+  EXPECT_NE(html.find(u"a"), std::u16string::npos);
+  EXPECT_EQ(html.find(u"q"), std::u16string::npos) << Utf8(html);
+}
+
+// ---- message boxes and modal forms ----
+
+TEST_F(NativeTest, MessageBoxIsShownAndAnswered) {
+  TForm* form = MakeForm(100, 100, 300, 200);
+  form->Show();
+  struct Case {
+    unsigned flags;
+    int press;
+    int expected;
+  };
+  const Case cases[] = {
+      {MB_YESNOCANCEL | MB_ICONQUESTION | MB_TOPMOST, IDNO, IDNO},
+      {MB_YESNOCANCEL | MB_ICONQUESTION, 0, IDCANCEL},  // Esc / close box
+      {MB_OKCANCEL | MB_ICONEXCLAMATION, IDOK, IDOK},
+      {MB_OK | MB_ICONINFORMATION, 0, IDOK},
+      {MB_OK | MB_ICONERROR, IDOK, IDOK},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    bool pressed = false;
+    native::SetDialogShownHook([&] {
+      shown = native::ShownDialogText();
+      pressed = native::PressDialogButton(c.press);
+    });
+    int answer = MessageBox(form, "Данная запись была изменена", "Изменение записи", c.flags);
+    EXPECT_EQ(answer, c.expected) << c.flags;
+    EXPECT_TRUE(pressed);
+    EXPECT_NE(shown.find("Данная запись была изменена"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Изменение записи"), std::string::npos) << shown;
+  }
+}
+
+TEST_F(NativeTest, TimersDoNotFireInsideAHandlerThatShowsABox) {
+  TForm* form = MakeForm(100, 100, 300, 200);
+  form->Show();
+  TTimer* timer = new TTimer(form);
+  int fired = 0;
+  timer->SetInterval(30);
+  timer->OnTimer = [&](TObject*) { ++fired; };
+  timer->SetEnabled(true);
+  int firedInsideBox = -1;
+  native::SetDialogShownHook([&] {
+    int before = fired;
+    native::PumpFor(300);
+    firedInsideBox = fired - before;
+    native::PressDialogButton(IDOK);
+  });
+  bool done = false;
+  platform::Post([&] {
+    MessageBox(form, "Wait", "Timer", MB_OK);
+    done = true;
+  });
+  ASSERT_TRUE(native::PumpUntil([&] { return done; }, 10000));
+  EXPECT_EQ(firedInsideBox, 0);
+  int after = fired;
+  EXPECT_TRUE(native::PumpUntil([&] { return fired >= after + 3; }, 3000)) << fired;
+  timer->SetEnabled(false);
+  int stopped = fired;
+  native::PumpFor(200);
+  EXPECT_EQ(fired, stopped);
+}
+
+TEST_F(NativeTest, ModalFormClosedByItsButton) {
+  TForm* main = MakeForm(50, 50, 400, 300);
+  main->Show();
+  TForm* dialog = new TForm(Application);
+  dialog->SetBorderStyle(bsDialog);
+  dialog->SetBounds(120, 120, 260, 140);
+  TButton* ok = new TButton(dialog);
+  ok->SetParent(dialog);
+  ok->SetBounds(80, 50, 100, 32);
+  ok->SetCaption("OK");
+  ok->SetModalResult(mrOk);
+  int clicks = 0;
+  ok->OnClick = [&](TObject*) { ++clicks; };
+  bool closed = false;
+  dialog->OnClose = [&](TObject*, TCloseAction&) { closed = true; };
+  TTimer* press = new TTimer(dialog);
+  press->SetInterval(400);
+  press->OnTimer = [&](TObject*) {
+    press->SetEnabled(false);
+    TPoint p = ScreenCenter(ok);
+    native::ClickAt(p.x, p.y);
+  };
+  press->SetEnabled(true);
+  TModalResult result = dialog->ShowModal();
+  EXPECT_EQ(result, mrOk);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(dialog->Visible());
+
+  // A modal result set by code ends it as well; Esc-like cancels come back as mrCancel.
+  TTimer* cancel = new TTimer(dialog);
+  cancel->SetInterval(100);
+  cancel->OnTimer = [&](TObject*) {
+    cancel->SetEnabled(false);
+    dialog->Close();
+  };
+  cancel->SetEnabled(true);
+  EXPECT_EQ(dialog->ShowModal(), mrCancel);
+}
+
+// ---- shaped windows ----
+
+TEST_F(NativeTest, ColourKeyAndRegionsShapeTheWindow) {
+  TForm* backdrop = MakeForm(0, 0, 400, 300);
+  backdrop->SetBorderStyle(bsNone);
+  backdrop->SetColor(clRed);
+  backdrop->Show();
+  TForm* shaped = new TForm(Application);
+  shaped->SetBorderStyle(bsNone);
+  shaped->SetBounds(50, 50, 300, 200);
+  shaped->SetColor(clGreen);
+  shaped->SetTransparentColorValue(clGreen);
+  shaped->SetTransparentColor(true);
+  TPanel* panel = new TPanel(shaped);
+  panel->SetParent(shaped);
+  panel->SetBevelOuter(bvNone);
+  panel->SetColor(clWhite);
+  panel->SetBounds(100, 50, 100, 100);
+  shaped->Show();
+  native::PumpFor(600);
+  std::string png = dir_ + "/shape.png";
+  ASSERT_TRUE(native::SaveFormScreenshot(*backdrop, png));
+  TPicture pic;
+  pic.LoadFromFile(png);
+  ASSERT_EQ(pic.Width(), 400);
+  // The key colour is see-through (the red form behind shows); the panel is not.
+  EXPECT_EQ(pic.Bitmap()->Pixel(60, 60), clRed);
+  EXPECT_EQ(pic.Bitmap()->Pixel(200, 150), clWhite);
+  EXPECT_EQ(pic.Bitmap()->Pixel(10, 10), clRed);
+
+  // An explicit region (a rounded rectangle) wins over the colour key.
+  shaped->SetColor(clBlue);
+  shaped->SetRegion(TRegion::RoundRect(0, 0, 300, 200, 60, 60));
+  native::PumpFor(600);
+  ASSERT_TRUE(native::SaveFormScreenshot(*backdrop, png));
+  pic.LoadFromFile(png);
+  EXPECT_EQ(pic.Bitmap()->Pixel(51, 51), clRed);     // cut corner
+  EXPECT_EQ(pic.Bitmap()->Pixel(80, 150), clBlue);   // inside
+}
+
+// ---- a form with every kind of control, for people to look at ----
+
+TEST_F(NativeTest, ScreenshotOfTheTestForm) {
+  WriteFile("page.htm",
+            "<html><body style='font-family:DejaVu Sans'><h2>Browser</h2>"
+            "<p>A page with <a href='x.htm'>a link</a> and Cyrillic: Привет.</p></body></html>");
+  TForm* form = MakeForm(0, 0, 900, 620);
+  form->SetCaption("Native test form");
+  TMainMenu* menu = new TMainMenu(form);
+  const char* titles[] = {"&File", "&Edit", "&View"};
+  for (const char* t : titles) {
+    TMenuItem* top = new TMenuItem(form);
+    top->SetCaption(t);
+    for (int i = 0; i < 3; ++i) {
+      TMenuItem* item = new TMenuItem(form);
+      item->SetCaption(std::string("Item ") + char('1' + i));
+      item->SetAutoCheck(i == 2);
+      top->Add(item);
+    }
+    menu->Items()->Add(top);
+  }
+  form->SetMenu(menu);
+
+  TToolBar* bar = new TToolBar(form);
+  bar->SetParent(form);
+  bar->SetBounds(0, 0, 900, 30);
+  TImageList* images = new TImageList(form);
+  TColor colors[] = {clRed, clBlue, clYellow, clLime};
+  for (TColor c : colors) {
+    TBitmap b(16, 16, c);
+    for (int i = 0; i < 16; ++i) b.SetPixel(i, i, clBlack);
+    images->Add(&b);
+  }
+  bar->SetImages(images);
+  for (int i = 0; i < 4; ++i) {
+    TToolButton* tb = new TToolButton(form);
+    tb->SetParent(bar);
+    tb->SetImageIndex(i);
+    tb->SetHint("Button " + std::to_string(i));
+    tb->SetEnabled(i != 3);
+  }
+  bar->LayoutButtons();
+
+  TPanel* side = new TPanel(form);
+  side->SetParent(form);
+  side->SetBounds(0, 30, 260, 590);
+  side->SetColor(RGBColor(230, 236, 245));
+  TLabel* label = new TLabel(form);
+  label->SetParent(side);
+  label->SetBounds(10, 10, 240, 20);
+  label->Font()->SetName("Book Antiqua");
+  label->Font()->SetSize(12);
+  label->SetCaption("Label: Книга и заметки");
+  TEdit* edit = new TEdit(form);
+  edit->SetParent(side);
+  edit->SetBounds(10, 40, 240, 28);
+  edit->SetText("An edit");
+  TButton* button = new TButton(form);
+  button->SetParent(side);
+  button->SetBounds(10, 76, 120, 32);
+  button->SetCaption("Button");
+  TCheckBox* check = new TCheckBox(form);
+  check->SetParent(side);
+  check->SetBounds(10, 116, 240, 24);
+  check->SetCaption("Check box");
+  check->SetChecked(true);
+  TRadioButton* radio = new TRadioButton(form);
+  radio->SetParent(side);
+  radio->SetBounds(10, 144, 240, 24);
+  radio->SetCaption("Radio button");
+  radio->SetChecked(true);
+  TComboBox* combo = new TComboBox(form);
+  combo->SetParent(side);
+  combo->SetBounds(10, 172, 240, 30);
+  combo->SetStyle(csDropDownList);
+  combo->Items()->Add("Combo: first");
+  combo->Items()->Add("second");
+  combo->SetItemIndex(0);
+  TListBox* list = new TListBox(form);
+  list->SetParent(side);
+  list->SetBounds(10, 210, 240, 90);
+  for (const char* s : {"List row one", "List row two", "List row three"}) list->Items()->Add(s);
+  list->SetItemIndex(1);
+  TMemo* memo = new TMemo(form);
+  memo->SetParent(side);
+  memo->SetBounds(10, 308, 240, 70);
+  memo->SetText("Memo line one\r\nMemo line two");
+  TDateTimePicker* date = new TDateTimePicker(form);
+  date->SetParent(side);
+  date->SetBounds(10, 386, 240, 30);
+  date->SetDate(EncodeDate(2024, 5, 17));
+  TImage* image = new TImage(form);
+  image->SetParent(side);
+  image->SetBounds(10, 424, 240, 60);
+  TBitmap& pic = *image->Picture()->Bitmap();
+  pic.SetSize(240, 60);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 240; ++x) pic.SetPixel(x, y, RGBColor(x, 255 - x, y * 4));
+  image->PictureChanged();
+  TListView* view = new TListView(form);
+  view->SetParent(side);
+  view->SetBounds(10, 490, 240, 90);
+  view->SetViewStyle(vsReport);
+  view->AddColumn("Name", 120);
+  view->AddColumn("Value", 100);
+  TListItem* row = view->Add();
+  row->SetCaption("List view");
+  row->SubItems()->Add("row");
+
+  TCppWebBrowser* browser = new TCppWebBrowser(form);
+  browser->SetParent(form);
+  browser->SetBounds(270, 40, 620, 260);
+  TDHTMLEdit* editor = new TDHTMLEdit(form);
+  editor->SetParent(form);
+  editor->SetBounds(270, 310, 620, 300);
+  form->Show();
+  browser->Navigate(dir_ + "/page.htm");
+  editor->SetDocumentHTML(
+      u"<html><body style='font-family:DejaVu Serif'><h2>Editor</h2><p>Some <b>bold</b> and "
+      u"<i>italic</i> text: Заметка.</p></body></html>");
+  native::PumpFor(2500);
+  std::string png = std::string(SCRIV_TEST_BINARY_DIR) + "/native-test-form.png";
+  ASSERT_TRUE(native::SaveFormScreenshot(*form, png));
+  TPicture shot;
+  shot.LoadFromFile(png);
+  EXPECT_EQ(shot.Width(), 900);
+  // The side panel's colour and the page's white both show.
+  EXPECT_EQ(shot.Bitmap()->Pixel(255, 620 - 20), RGBColor(230, 236, 245));
+  std::printf("screenshot: %s\n", png.c_str());
+}
+
+}  // namespace
