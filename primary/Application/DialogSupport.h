@@ -1,0 +1,40 @@
+// Helpers the note and category dialogs share: trimming typed text, redrawing the content
+// window's note list as it stands, shortening a label's text to its width, and the
+// category's wide texts in the narrow form the controls show.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class TLabel;
+
+namespace DialogSupport {
+
+// The text without the characters of codes 0 to 32 at either end.
+std::string TrimInput(const std::string& text);
+
+// Redraws the note list of the content window without reloading it: the tab handler runs
+// with a temporary picture whose Tag is the open book's current category (0 while search
+// results are listed), the left button, Alt alone (no teaching hints) and (0, 0). Nothing
+// happens without a content window or an open book.
+void RefreshNoteList();
+// When set, RefreshNoteList runs this instead (tests watch the redraws with it).
+extern std::function<void()> RefreshNoteListHook;
+
+// When the label's text is wider than its width - t, drops its last character (never a part
+// of one) again and again until the text is narrower than the width - m (or empty), then
+// appends "...".
+void ShortenLabel(TLabel* label, int t, int m);
+
+}  // namespace DialogSupport
+
+class TColorDialog;
+class TPanel;
+
+namespace DialogSupport {
+
+// Runs the colour dialog (not preset from the panel); on Cancel nothing changes, else the
+// chosen colour becomes the panel's colour, 0x008000 (the see-through key) as 0x00800A.
+void ChooseCategoryColour(TColorDialog* dialog, TPanel* panel);
+
+}  // namespace DialogSupport

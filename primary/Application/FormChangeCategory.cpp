@@ -1,0 +1,101 @@
+// The change-category dialog.
+#include "primary/Application/FormChangeCategory.h"
+
+#include "platform/os/MessageBox.h"
+#include "primary/Application/DialogSupport.h"
+#include "primary/Application/FormScrivalon.h"
+#include "primary/Application/InterfaceTexts.h"
+#include "primary/DBScriv/DBScriv.h"
+#include "secondary/Technical/Technical.h"
+#include "secondary/XFunc/XFunc.h"
+
+TFormChangeCategory::TFormChangeCategory(TComponent* AOwner) : TFormDialog(AOwner, kWidth, kHeight) {
+  SetName("FormChangeCategory");
+  Category.created = Category.modified = static_cast<uint32_t>(time(nullptr));
+  Background->OnMouseDown = BindEvent(this, &TFormChangeCategory::ImageFonMouseDown);
+  OnShow = BindEvent(this, &TFormChangeCategory::FormShow);
+  auto esc = BindEvent(this, &TFormChangeCategory::EditCaptionKeyDown);
+  auto drag = BindEvent(this, &TFormChangeCategory::ImageFonMouseDown);
+
+  Label4 = NewTitleLabel("Change category", 16, 10);
+  Label2 = NewFieldLabel("Caption:", 24, 48);
+  Label2->OnMouseDown = drag;
+  EditCaption = new TEdit(this);
+  EditCaption->SetParent(this);
+  EditCaption->SetBounds(24, 64, 305, 21);
+  EditCaption->OnKeyDown = esc;
+
+  Label1 = NewFieldLabel("Color:", 24, 96);
+  Label1->OnMouseDown = drag;
+  Panel1 = new TPanel(this);
+  Panel1->SetParent(this);
+  Panel1->SetBounds(24, 112, 200, 25);
+  Panel1->SetBevelOuter(bvNone);
+  Panel1->SetColor(clRed);
+  Panel1->OnDblClick = BindEvent(this, &TFormChangeCategory::Panel1DblClick);
+  Button1 = new TButton(this);
+  Button1->SetParent(this);
+  Button1->SetBounds(236, 112, 93, 25);
+  Button1->SetCaption("Edit...");
+  Button1->OnClick = BindEvent(this, &TFormChangeCategory::Button1Click);
+  Button1->OnKeyDown = esc;
+
+  Label3 = NewFieldLabel("Description:", 24, 148);
+  Label3->OnMouseDown = drag;
+  Memo1 = new TMemo(this);
+  Memo1->SetParent(this);
+  Memo1->SetBounds(24, 164, 305, 89);
+  Memo1->SetScrollBars(ssVertical);
+  Memo1->OnKeyDown = esc;
+
+  ColorDialog1 = new TColorDialog(this);
+  ColorDialog1->SetName("ColorDialog1");
+
+  SpeedButton1 = NewSpeedButton("Change", 134, 266, 100, 25);
+  SpeedButton1->OnClick = BindEvent(this, &TFormChangeCategory::Button2Click);
+  SpeedButton2 = NewSpeedButton("Cancel", 243, 268, 100, 25);
+  SpeedButton2->OnClick = BindEvent(this, &TFormChangeCategory::Button3Click);
+  SpeedButton3 = NewCloseButton();
+  SpeedButton3->OnClick = BindEvent(this, &TFormChangeCategory::Button3Click);
+}
+
+void TFormChangeCategory::Button1Click(TObject*) {
+  DialogSupport::ChooseCategoryColour(ColorDialog1, Panel1);
+}
+
+void TFormChangeCategory::Panel1DblClick(TObject* Sender) { Button1Click(Sender); }
+
+void TFormChangeCategory::Button2Click(TObject*) {
+  Category.colour = Panel1->Color();
+  const std::string caption = DialogSupport::TrimInput(EditCaption->Text());
+  Memo1->SetText(DialogSupport::TrimInput(Memo1->Text()));
+  if (caption.empty()) {
+    MessageBox(this, DEmptyCaptionStr, NEmptyCaptionStr, MB_OK | MB_ICONERROR);
+    return;
+  }
+  Category.caption = StringXP<char16_t>(AnsiToWide(caption));
+  // The box keeps the unbroken text; the stored description is wrapped at 50.
+  Category.description = StringXP<char16_t>(
+      AnsiToWide(WrapText(StringXP<char>(Memo1->Text()), 50).ToStdString()));
+  if (CurrentDB) {
+    NoteCategory copy;
+    copy.CopyFrom(Category);
+    CurrentDB->UpdateCategory(copy);
+  }
+  Close();
+}
+
+void TFormChangeCategory::Button3Click(TObject*) { Close(); }
+
+void TFormChangeCategory::FormShow(TObject*) {
+  if (FormScrivalon) CopyBackground(FormScrivalon->ImageTemp);
+}
+
+void TFormChangeCategory::ImageFonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift,
+                                       int X, int Y) {
+  DragMouseDown(Sender, Button, Shift, X, Y);
+}
+
+void TFormChangeCategory::EditCaptionKeyDown(TObject* Sender, unsigned short& Key, TShiftState Shift) {
+  EscapeKeyDown(Sender, Key, Shift);
+}
