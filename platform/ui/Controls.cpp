@@ -385,9 +385,10 @@ void TWinControl::Unrealize() {
 }
 
 void TWinControl::SetFocus() {
+  // A hidden or disabled control cannot take the focus; the call is ignored.
+  if (!CanFocus()) return;
   TForm* form = ParentForm();
-  if (form && form != this && !form->Active()) form->Activate();
-  if (form == this && !form->Active()) form->Activate();
+  if (form && !form->Active()) form->Activate();
   if (g_focused == this) return;
   TWinControl* old = g_focused;
   g_focused = this;

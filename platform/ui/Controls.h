@@ -191,7 +191,7 @@ class TWinControl : public TControl {
   void Realize() override;
   void Unrealize() override;
 
-  // Focus.
+  // Focus (ignored while the control is hidden or disabled; activates its form).
   void SetFocus();
   bool Focused() const;
   bool CanFocus() const;
