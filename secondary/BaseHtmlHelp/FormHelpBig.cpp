@@ -65,13 +65,14 @@ TBitmap MakeStripIcon() {
   return b;
 }
 
+// A label of the support strip with room for its text in any installed font.
 TLabel* NewLabel(TComponent* owner, TWinControl* parent, const std::string& caption, int left,
-                 int top) {
+                 int top, int width) {
   TLabel* l = new TLabel(owner);
   l->SetParent(parent);
   l->SetTransparent(true);
-  l->SetLeft(left);
-  l->SetTop(top);
+  l->SetAutoSize(false);
+  l->SetBounds(left, top, width, 16);
   l->Font()->SetName("Arial");
   l->Font()->SetColor(clWhite);
   l->Font()->SetStyle(fsBold);
@@ -255,23 +256,23 @@ void TFormHelpBig::BuildControls() {
   Image1->SetBounds(8, 8, 32, 32);
   Image1->Picture()->Bitmap()->Assign(MakeStripIcon());
   Image1->PictureChanged();
-  Label1 = NewLabel(this, Panel1, "Technical Support", 48, 6);
+  Label1 = NewLabel(this, Panel1, "Technical Support", 48, 4, 300);
+  Label1->SetHeight(20);
   Label1->Font()->SetHeight(-14);
-  Label6 = NewLabel(this, Panel1, "Internet-site:", 48, 26);
-  Label7 = NewLabel(this, Panel1, "E-mail:", 48, 40);
-  Label8 = NewLabel(this, Panel1, "Web-board:", 330, 40);
-  Label9 = NewLabel(this, Panel1, "Halvermoore", 330, 26);
-  auto link = [this](const std::string& caption, int left, int top, TNotifyEvent click) {
-    TLabel* l = NewLabel(this, Panel1, caption, left, top);
+  Label6 = NewLabel(this, Panel1, "Internet-site:", 48, 24, 110);
+  Label7 = NewLabel(this, Panel1, "E-mail:", 48, 40, 110);
+  Label9 = NewLabel(this, Panel1, "Halvermoore", 400, 24, 150);
+  Label8 = NewLabel(this, Panel1, "Web-board:", 400, 40, 100);
+  auto link = [this](const std::string& caption, int left, int top, int width, TNotifyEvent click) {
+    TLabel* l = NewLabel(this, Panel1, caption, left, top, width);
     l->Font()->SetStyle(fsBold | fsUnderline);
     l->SetCursor(crHandPoint);
-    l->SetAnchors(akTop | akRight);
     l->OnClick = std::move(click);
     return l;
   };
-  Label3 = link("www.halvermoore.example", 140, 26, BindEvent(this, &TFormHelpBig::Label3Click));
-  Label2 = link("support@halvermoore.example", 140, 40, BindEvent(this, &TFormHelpBig::Label2Click));
-  Label5 = link("Halvermoore forum", 420, 40, BindEvent(this, &TFormHelpBig::Label5Click));
+  Label3 = link("www.halvermoore.example", 160, 24, 230, BindEvent(this, &TFormHelpBig::Label3Click));
+  Label2 = link("support@halvermoore.example", 160, 40, 230, BindEvent(this, &TFormHelpBig::Label2Click));
+  Label5 = link("Halvermoore forum", 500, 40, 180, BindEvent(this, &TFormHelpBig::Label5Click));
 
   Panel2 = new TPanel(this);
   Panel2->SetParent(Panel1);
@@ -355,6 +356,9 @@ void TFormHelpBig::HelpBrouserBeforeNavigate2(TObject*, const std::string& URL, 
     return;
   }
   if (URL.empty()) return;
+  // The scratch page itself is never a link: a browser that reports its own load of it twice
+  // must not turn the second report into a jump to topic 0.
+  if (engine_ && URL == engine_->TempPagePath().c_str()) return;
   if (URL.find("http://") != std::string::npos || URL.find("mailto:") != std::string::npos) {
     OpenWithShell(URL);
     Cancel = true;

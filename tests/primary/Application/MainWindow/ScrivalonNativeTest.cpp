@@ -212,7 +212,12 @@ TEST_F(ProgramFolderCopy, MenusSwitchLanguageOpenHelpAndCloseNatively) {
   f->Lang->Items(1)->UserClick();  // Russian
   platform::native::PumpFor(800);
   EXPECT_EQ(CurrentLanguage, "Russian");
-  EXPECT_NE(f->File1->Caption(), "File");
+  Localization ru(dir_ + "localization/");
+  ru.Load("Russian");
+  EXPECT_EQ(f->NAddBook->Caption(), ru.Get(u"MainManadgerBooksStr"));
+  Localization en(dir_ + "localization/");
+  en.Load("English");
+  EXPECT_NE(f->NAddBook->Caption(), en.Get(u"MainManadgerBooksStr"));
   EXPECT_EQ(GetKey("CURRENT LOCALIZATION"), "Russian");
   EXPECT_TRUE(platform::native::SaveFormScreenshot(*f, kShots + "/native_main_russian.png"));
 
@@ -220,7 +225,17 @@ TEST_F(ProgramFolderCopy, MenusSwitchLanguageOpenHelpAndCloseNatively) {
   ASSERT_TRUE(platform::native::PumpUntil([&] { return FormHelpBig && FormHelpBig->Visible(); }, 10000));
   platform::native::PumpFor(2000);
   EXPECT_EQ(FormHelpBig->History(), (std::vector<int32_t>{0}));
-  EXPECT_TRUE(platform::native::SaveFormScreenshot(*FormHelpBig, kShots + "/native_help_topic0.png"));
+  // The help window is on the screen, at the top-left corner, 700 x 600 (found by the X
+  // server's window list: its caption is not Latin-1, which xdotool cannot search).
+  std::string ids = Capture("xwininfo -root -tree | grep 'VornHelp' | awk '{print $1}'");
+  std::istringstream in(ids);
+  std::string helpWindow;
+  ASSERT_TRUE(static_cast<bool>(in >> helpWindow)) << "no help window on the screen";
+  std::string info = Capture("xwininfo -id " + helpWindow);
+  EXPECT_NE(info.find("IsViewable"), std::string::npos) << info;
+  EXPECT_NE(info.find("-geometry 700x600+0+0"), std::string::npos) << info;
+  EXPECT_TRUE(Screenshot(helpWindow, kShots + "/native_help_topic0.png"));
+  EXPECT_TRUE(Screenshot("root", kShots + "/native_screen_with_help.png"));
 
   f->SetBounds(f->Left(), f->Top(), 700, 580);
   platform::native::PumpFor(300);
