@@ -8,7 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD="${1:-build}"
 RUNS="${2:-7}"
-PROGRAM="$PWD/$BUILD/Scrivalon"
+case "$BUILD" in
+  /*) PROGRAM="$BUILD/Scrivalon" ;;
+  *) PROGRAM="$PWD/$BUILD/Scrivalon" ;;
+esac
 if [ ! -x "$PROGRAM/scrivalon" ]; then
   echo "No $PROGRAM/scrivalon: build first (cmake --build $BUILD)." >&2
   exit 1
