@@ -8,6 +8,7 @@
 #include "platform/os/Shell.h"
 #include "platform/ui/EventLoop.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/web/CppWebBrowser.h"
 #include "platform/web/DHTMLEdit.h"
 
@@ -93,6 +94,21 @@ void Driver::SetKeyDown(int vk, bool down) {
     backend_->keys_.insert(vk);
   else
     backend_->keys_.erase(vk);
+}
+
+void Driver::Click(TControl* control) {
+  switch (control->Kind()) {
+    case Kind::CheckBox:
+      static_cast<TCheckBox*>(control)->UserToggle();
+      break;
+    case Kind::RadioButton:
+      MouseDown(control, mbLeft, 1, 1);
+      static_cast<TRadioButton*>(control)->UserSelect();
+      MouseUp(control, mbLeft, 1, 1);
+      break;
+    default:
+      control->UserClick();
+  }
 }
 
 void Driver::Click(TMenuItem* item) { item->UserClick(); }

@@ -62,7 +62,9 @@ class Driver {
   void SetScreen(const TRect& screen) { backend_->screen_ = screen; }
 
   // ---- user actions (dispatched as the loop would) ----
-  void Click(TControl* control) { control->UserClick(); }
+  // A click: a check box toggles, a radio button gets the mouse press and becomes checked,
+  // anything else runs its click.
+  void Click(TControl* control);
   void Click(TMenuItem* item);
   void MouseDown(TControl* control, TMouseButton button, int x, int y, TShiftState shift = 0);
   void MouseUp(TControl* control, TMouseButton button, int x, int y, TShiftState shift = 0);

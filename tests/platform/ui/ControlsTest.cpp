@@ -71,7 +71,7 @@ TEST_F(ControlsFixture, CheckBoxClickFollowsEveryChangeOfState) {
   box->SetParent(form);
   std::vector<bool> clicks;
   box->OnClick = [&](TObject*) { clicks.push_back(box->Checked()); };
-  box->UserToggle();
+  driver.Click(box);
   box->SetChecked(false);
   box->SetChecked(false);
   EXPECT_EQ(clicks, (std::vector<bool>{true, false}));
@@ -93,8 +93,7 @@ TEST_F(ControlsFixture, RadioButtonsOfOneParentFormAGroup) {
     events.push_back(week->Checked() ? "down checked" : "down unchecked");
   };
   week->OnClick = [&](TObject*) { events.push_back("click"); };
-  driver.MouseDown(week, mbLeft, 2, 2);
-  week->UserSelect();
+  driver.Click(week);
   EXPECT_EQ(events, (std::vector<std::string>{"down unchecked", "click"}));
   EXPECT_TRUE(week->Checked());
   EXPECT_FALSE(known->Checked());
