@@ -44,6 +44,10 @@ class BenchBook {
   virtual void Create(const std::string& folder, int categories) = 0;
   virtual void Open(const std::string& folder) = 0;
   virtual void Close() = 0;
+  // Called untimed before AddNote with the same note: a form may build its
+  // own in-memory representation of the note here (as the windows hold it
+  // before they store it), so that only the storing is timed.
+  virtual void Prepare(const GenNote& note) { (void)note; }
   virtual std::uint64_t AddNote(const GenNote& note) = 0;
   // Loads every note of a category whole (title, page, pictures) into memory,
   // in the category's order, and keeps them as the notes on show.

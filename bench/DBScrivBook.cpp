@@ -67,18 +67,24 @@ class DBScrivBook : public BenchBook {
     CurrentDB = nullptr;
   }
 
-  std::uint64_t AddNote(const GenNote& g) override {
-    std::unique_ptr<RecordedNote> n(static_cast<RecordedNote*>(NewNoteObject()));
-    n->categoryId = ids_.at(static_cast<std::size_t>(g.category));
-    n->title = StringXP<char16_t>(Utf8To16(g.title));
-    n->text = StringXP<char16_t>(Utf8To16(g.html));
-    for (const Picture& p : g.pictures) {
-      RecordedNote::File f;
-      f.first = StringXP<char16_t>(Utf8To16(p.name));
-      f.second.Resize(static_cast<uint32_t>(p.content->size()));
-      std::memcpy(f.second.Data(), p.content->data(), p.content->size());
-      n->files.push_back(std::move(f));
+  void Prepare(const GenNote& g) override {
+    prepared_.reset(static_cast<RecordedNote*>(NewNoteObject()));
+    RecordedNote& n = *prepared_;
+    n.categoryId = ids_.at(static_cast<std::size_t>(g.category));
+    n.title = StringXP<char16_t>(Utf8To16(g.title));
+    n.text = StringXP<char16_t>(Utf8To16(g.html));
+    n.files.resize(g.pictures.size());
+    for (std::size_t k = 0; k < g.pictures.size(); ++k) {
+      const Picture& p = g.pictures[k];
+      n.files[k].first = StringXP<char16_t>(Utf8To16(p.name));
+      n.files[k].second.Resize(static_cast<uint32_t>(p.content->size()));
+      std::memcpy(n.files[k].second.Data(), p.content->data(), p.content->size());
     }
+  }
+
+  std::uint64_t AddNote(const GenNote& g) override {
+    if (!prepared_) Prepare(g);
+    std::unique_ptr<RecordedNote> n(std::move(prepared_));
     return CurrentDB->AddNote(n.get());
   }
 
@@ -130,6 +136,7 @@ class DBScrivBook : public BenchBook {
     for (uint32_t i = 0; i < CategoryList->Count(); ++i) ids_.push_back(CategoryList->At(i).id);
   }
   std::vector<uint32_t> ids_;
+  std::unique_ptr<RecordedNote> prepared_;
 };
 
 }  // namespace

@@ -25,7 +25,7 @@ void SqliteBook::Check(int rc, const char* what) {
 
 void SqliteBook::Exec(const char* sql) { Check(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), sql); }
 
-sqlite3_stmt* SqliteBook::Prepare(const char* sql) {
+sqlite3_stmt* SqliteBook::Statement(const char* sql) {
   sqlite3_stmt* s = nullptr;
   Check(sqlite3_prepare_v2(db_, sql, -1, &s, nullptr), sql);
   return s;
@@ -42,7 +42,7 @@ void SqliteBook::Create(const std::string& folder, int categories) {
   Exec("CREATE TABLE pictures(id INTEGER PRIMARY KEY, note INTEGER, name TEXT, content BLOB)");
   Exec("CREATE INDEX pictures_note ON pictures(note, id)");
   for (int i = 0; i < categories; ++i) {
-    Stmt st{Prepare("INSERT INTO categories(caption, description, colour, created, modified)"
+    Stmt st{Statement("INSERT INTO categories(caption, description, colour, created, modified)"
                     " VALUES(?, '', 0, ?, ?)")};
     std::string caption = "Category " + std::to_string(i + 1);
     sqlite3_bind_text(st.s, 1, caption.c_str(), -1, SQLITE_TRANSIENT);
@@ -64,7 +64,7 @@ void SqliteBook::Connect(const std::string& folder) {
 
 void SqliteBook::Open(const std::string& folder) {
   Connect(folder);
-  Stmt st{Prepare("SELECT id FROM categories ORDER BY id")};
+  Stmt st{Statement("SELECT id FROM categories ORDER BY id")};
   while (sqlite3_step(st.s) == SQLITE_ROW) categories_.push_back(sqlite3_column_int64(st.s, 0));
 }
 
@@ -78,7 +78,7 @@ void SqliteBook::Close() {
 
 std::uint64_t SqliteBook::AddNote(const GenNote& note) {
   Exec("BEGIN");
-  Stmt st{Prepare("INSERT INTO notes(category, title, text, created, modified) VALUES(?, ?, ?, ?, ?)")};
+  Stmt st{Statement("INSERT INTO notes(category, title, text, created, modified) VALUES(?, ?, ?, ?, ?)")};
   sqlite3_bind_int64(st.s, 1, categories_.at(note.category));
   sqlite3_bind_text(st.s, 2, note.title.data(), static_cast<int>(note.title.size()), SQLITE_STATIC);
   sqlite3_bind_text(st.s, 3, note.html.data(), static_cast<int>(note.html.size()), SQLITE_STATIC);
@@ -86,7 +86,7 @@ std::uint64_t SqliteBook::AddNote(const GenNote& note) {
   sqlite3_bind_int64(st.s, 5, time(nullptr));
   Check(sqlite3_step(st.s), "insert note");
   std::int64_t id = sqlite3_last_insert_rowid(db_);
-  Stmt pic{Prepare("INSERT INTO pictures(note, name, content) VALUES(?, ?, ?)")};
+  Stmt pic{Statement("INSERT INTO pictures(note, name, content) VALUES(?, ?, ?)")};
   for (const Picture& p : note.pictures) {
     sqlite3_reset(pic.s);
     sqlite3_bind_int64(pic.s, 1, id);
@@ -99,7 +99,7 @@ std::uint64_t SqliteBook::AddNote(const GenNote& note) {
 }
 
 void SqliteBook::LoadPictures(Loaded& n) {
-  Stmt st{Prepare("SELECT name, content FROM pictures WHERE note = ? ORDER BY id")};
+  Stmt st{Statement("SELECT name, content FROM pictures WHERE note = ? ORDER BY id")};
   sqlite3_bind_int64(st.s, 1, n.id);
   while (sqlite3_step(st.s) == SQLITE_ROW) {
     const unsigned char* name = sqlite3_column_text(st.s, 0);
@@ -120,7 +120,7 @@ LoadTally SqliteBook::ListCategory(int category) {
   shown_.clear();
   LoadTally t;
   Exec("BEGIN");
-  Stmt st{Prepare("SELECT id, category, title, text FROM notes WHERE category = ? ORDER BY id")};
+  Stmt st{Statement("SELECT id, category, title, text FROM notes WHERE category = ? ORDER BY id")};
   sqlite3_bind_int64(st.s, 1, categories_.at(category));
   while (sqlite3_step(st.s) == SQLITE_ROW) {
     Loaded n;
@@ -151,12 +151,12 @@ std::size_t SqliteBook::FindShown(std::uint64_t id) const {
 void SqliteBook::GrowNote(std::uint64_t id, const Picture& extra) {
   Loaded& n = shown_[FindShown(id)];
   Exec("BEGIN");
-  Stmt up{Prepare("UPDATE notes SET text = ?, modified = ? WHERE id = ?")};
+  Stmt up{Statement("UPDATE notes SET text = ?, modified = ? WHERE id = ?")};
   sqlite3_bind_text(up.s, 1, n.text.data(), static_cast<int>(n.text.size()), SQLITE_STATIC);
   sqlite3_bind_int64(up.s, 2, time(nullptr));
   sqlite3_bind_int64(up.s, 3, n.id);
   Check(sqlite3_step(up.s), "update note");
-  Stmt pic{Prepare("INSERT INTO pictures(note, name, content) VALUES(?, ?, ?)")};
+  Stmt pic{Statement("INSERT INTO pictures(note, name, content) VALUES(?, ?, ?)")};
   sqlite3_bind_int64(pic.s, 1, n.id);
   sqlite3_bind_text(pic.s, 2, extra.name.c_str(), -1, SQLITE_STATIC);
   sqlite3_bind_blob(pic.s, 3, extra.content->data(), static_cast<int>(extra.content->size()), SQLITE_STATIC);
@@ -169,10 +169,10 @@ void SqliteBook::ShrinkNote(std::uint64_t id) {
   Loaded& n = shown_[FindShown(id)];
   if (n.pictures.empty()) return;
   Exec("BEGIN");
-  Stmt del{Prepare("DELETE FROM pictures WHERE id = (SELECT max(id) FROM pictures WHERE note = ?)")};
+  Stmt del{Statement("DELETE FROM pictures WHERE id = (SELECT max(id) FROM pictures WHERE note = ?)")};
   sqlite3_bind_int64(del.s, 1, n.id);
   Check(sqlite3_step(del.s), "delete picture");
-  Stmt up{Prepare("UPDATE notes SET text = ?, modified = ? WHERE id = ?")};
+  Stmt up{Statement("UPDATE notes SET text = ?, modified = ? WHERE id = ?")};
   sqlite3_bind_text(up.s, 1, n.text.data(), static_cast<int>(n.text.size()), SQLITE_STATIC);
   sqlite3_bind_int64(up.s, 2, time(nullptr));
   sqlite3_bind_int64(up.s, 3, n.id);
@@ -185,7 +185,7 @@ LoadTally SqliteBook::Search(const std::string& word, bool inTitle) {
   shown_.clear();
   LoadTally t;
   Exec("BEGIN");
-  Stmt st{Prepare(inTitle ? "SELECT id, category, title, text FROM notes WHERE instr(title, ?) > 0 ORDER BY id"
+  Stmt st{Statement(inTitle ? "SELECT id, category, title, text FROM notes WHERE instr(title, ?) > 0 ORDER BY id"
                           : "SELECT id, category, title, text FROM notes WHERE instr(text, ?) > 0 ORDER BY id")};
   sqlite3_bind_text(st.s, 1, word.c_str(), -1, SQLITE_STATIC);
   while (sqlite3_step(st.s) == SQLITE_ROW) {
@@ -205,10 +205,10 @@ LoadTally SqliteBook::Search(const std::string& word, bool inTitle) {
 void SqliteBook::DeleteNote(std::uint64_t id) {
   std::size_t i = FindShown(id);
   Exec("BEGIN");
-  Stmt dp{Prepare("DELETE FROM pictures WHERE note = ?")};
+  Stmt dp{Statement("DELETE FROM pictures WHERE note = ?")};
   sqlite3_bind_int64(dp.s, 1, static_cast<std::int64_t>(id));
   Check(sqlite3_step(dp.s), "delete pictures");
-  Stmt dn{Prepare("DELETE FROM notes WHERE id = ?")};
+  Stmt dn{Statement("DELETE FROM notes WHERE id = ?")};
   sqlite3_bind_int64(dn.s, 1, static_cast<std::int64_t>(id));
   Check(sqlite3_step(dn.s), "delete note");
   Exec("COMMIT");

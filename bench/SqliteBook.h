@@ -33,7 +33,7 @@ class SqliteBook : public BenchBook {
   };
   void Connect(const std::string& folder);
   void Exec(const char* sql);
-  sqlite3_stmt* Prepare(const char* sql);
+  sqlite3_stmt* Statement(const char* sql);
   void Check(int rc, const char* what);
   void LoadPictures(Loaded& n);
   std::size_t FindShown(std::uint64_t id) const;

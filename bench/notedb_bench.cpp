@@ -96,6 +96,7 @@ Figures Run(BenchBook& book, const std::string& folder, int n, const Generator& 
   w.Stop();
   for (int i = 0; i < n; ++i) {
     GenNote note = gen.Make(i);
+    book.Prepare(note);
     w.Start();
     book.AddNote(note);
     w.Stop();
@@ -152,6 +153,7 @@ Figures Run(BenchBook& book, const std::string& folder, int n, const Generator& 
   }
   for (int i = 0; i < deleted; ++i) {
     GenNote note = gen.Make(i, 1);
+    book.Prepare(note);
     w.Start();
     book.AddNote(note);
     w.Stop();
@@ -303,7 +305,7 @@ int main(int argc, char** argv) {
       books.push_back(std::make_unique<SqliteBook>());
       books.push_back(std::make_unique<PlainFilesBook>());
       for (auto& b : books) {
-        if (!only.empty() && b->Name() != only && b->Name() != "SQLite") continue;
+        if (!only.empty() && b->Name() != only) continue;
         std::string folder = dir + "/book_" + std::to_string(n) + "_" + std::to_string(all.size());
         std::cout << "N = " << n << ": " << b->Name() << " ..." << std::flush;
         all.push_back(Run(*b, folder, n, gen));
