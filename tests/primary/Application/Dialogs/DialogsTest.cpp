@@ -80,6 +80,9 @@ class DialogsTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // The program keeps its open book to the end; the test closes it.
+    delete CurrentDB;
+    CurrentDB = nullptr;
     driver_.reset();
     ProgramFolder = "./";
     std::error_code ec;
