@@ -419,14 +419,16 @@ bool SaveFormScreenshot(TForm& form, const std::string& pngPath) {
   wxWindow* frame = wxn::FrameOf(&form);
   if (!frame || !frame->IsShown()) return false;
   frame->Update();
+  gdk_display_sync(gdk_display_get_default());
   wxRect r = frame->GetScreenRect();
-  wxBitmap shot(r.width, r.height);
-  {
-    wxScreenDC screen;
-    wxMemoryDC mem(shot);
-    mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-  }
-  return shot.ConvertToImage().SaveFile(wxn::ToWx(pngPath), wxBITMAP_TYPE_PNG);
+  // What the X server shows there now (other windows included, as a user sees it).
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), r.x, r.y, r.width, r.height);
+  if (!shot) return false;
+  GError* error = nullptr;
+  bool ok = gdk_pixbuf_save(shot, pngPath.c_str(), "png", &error, nullptr);
+  if (error) g_error_free(error);
+  g_object_unref(shot);
+  return ok;
 }
 
 void ClickAt(int screenX, int screenY) {

@@ -289,8 +289,14 @@ wxWebView* MakeView(TWinControl& c) {
   ControlPeer* pp = parent ? dynamic_cast<ControlPeer*>(parent->Peer()) : nullptr;
   wxWindow* host = pp ? pp->ChildHost() : nullptr;
   if (!host) return nullptr;
-  return wxWebView::New(host, wxID_ANY, "about:blank", wxPoint(c.Left(), c.Top()),
-                        wxSize(std::max(1, c.Width()), std::max(1, c.Height())));
+  wxWebView* view = wxWebView::New(host, wxID_ANY, "about:blank", wxPoint(c.Left(), c.Top()),
+                                   wxSize(std::max(1, c.Width()), std::max(1, c.Height())));
+  // Pages that do not name their encoding are UTF-8 (the program's narrow text).
+  if (WebKitWebView* wk = view ? WebKitOf(view) : nullptr) {
+    WebKitSettings* settings = webkit_web_view_get_settings(wk);
+    webkit_settings_set_default_charset(settings, "utf-8");
+  }
+  return view;
 }
 
 // Save as: a file dialog; a page from a file is copied as it is, else its source is written.

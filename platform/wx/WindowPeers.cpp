@@ -781,6 +781,8 @@ void FormPeer::UpdateShape() {
   } else {
     frame->SetShape(wxRegion());
   }
+  // What a wider shape uncovers is not exposed by itself: paint it.
+  frame->Refresh();
 }
 
 void FormPeer::RebuildMenuBar() {

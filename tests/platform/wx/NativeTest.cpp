@@ -402,14 +402,33 @@ TEST_F(NativeTest, ColourKeyAndRegionsShapeTheWindow) {
   EXPECT_EQ(pic.Bitmap()->Pixel(200, 150), clWhite);
   EXPECT_EQ(pic.Bitmap()->Pixel(10, 10), clRed);
 
-  // An explicit region (a rounded rectangle) wins over the colour key.
-  shaped->SetColor(clBlue);
-  shaped->SetRegion(TRegion::RoundRect(0, 0, 300, 200, 60, 60));
+  // A window with a region of its own (a rounded rectangle).
+  delete shaped;
+  TForm* rounded = new TForm(Application);
+  rounded->SetBorderStyle(bsNone);
+  rounded->SetBounds(50, 50, 300, 200);
+  rounded->SetColor(clBlue);
+  rounded->SetRegion(TRegion::RoundRect(0, 0, 300, 200, 60, 60));
+  rounded->Show();
   native::PumpFor(600);
+  png = std::string(SCRIV_TEST_BINARY_DIR) + "/native-shaped-window.png";
   ASSERT_TRUE(native::SaveFormScreenshot(*backdrop, png));
   pic.LoadFromFile(png);
   EXPECT_EQ(pic.Bitmap()->Pixel(51, 51), clRed);     // cut corner
   EXPECT_EQ(pic.Bitmap()->Pixel(80, 150), clBlue);   // inside
+
+  // A shown window shrinks and grows with its region.
+  rounded->SetRegion(TRegion::Rect(TRect(0, 0, 20, 20)));
+  native::PumpFor(400);
+  ASSERT_TRUE(native::SaveFormScreenshot(*backdrop, png));
+  pic.LoadFromFile(png);
+  EXPECT_EQ(pic.Bitmap()->Pixel(80, 150), clRed);
+  EXPECT_EQ(pic.Bitmap()->Pixel(55, 55), clBlue);
+  rounded->SetRegion(TRegion::RoundRect(0, 0, 300, 200, 60, 60));
+  native::PumpFor(400);
+  ASSERT_TRUE(native::SaveFormScreenshot(*backdrop, png));
+  pic.LoadFromFile(png);
+  EXPECT_EQ(pic.Bitmap()->Pixel(80, 150), clBlue);
 }
 
 // ---- a form with every kind of control, for people to look at ----
