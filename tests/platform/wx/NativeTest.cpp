@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -65,9 +66,53 @@ std::string Utf8(const std::u16string& s) {
   return out;
 }
 
+// Each test process gets an X server of its own, so that tests running in parallel do not
+// click into, type into or photograph each other's windows. Without Xvfb the display the
+// tests were started on is used.
+pid_t g_xserver = 0;
+
+void StopPrivateDisplay() {
+  if (g_xserver > 0) {
+    kill(g_xserver, SIGTERM);
+    waitpid(g_xserver, nullptr, 0);
+    g_xserver = 0;
+  }
+}
+
+void StartPrivateDisplay() {
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return;
+  }
+  if (pid == 0) {
+    close(fds[0]);
+    std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten",
+           "tcp", "-noreset", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+  close(fds[0]);
+  if (number.empty()) {
+    waitpid(pid, nullptr, 0);
+    return;
+  }
+  g_xserver = pid;
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  atexit(StopPrivateDisplay);
+}
+
 class NativeTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    if (!platform::NativeBackendActive()) StartPrivateDisplay();
     std::string error;
     started_ = platform::UseNativeBackend(&error);
     startError_ = error;
