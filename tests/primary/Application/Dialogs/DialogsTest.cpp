@@ -26,6 +26,7 @@
 #include "primary/Application/FormSecond.h"
 #include "primary/Application/InterfaceTexts.h"
 #include "primary/Application/ProgramEntry.h"
+#include "secondary/BaseHtmlHelp/FormHelpBig.h"
 #include "primary/DBScriv/DBScriv.h"
 #include "secondary/SIniFile/SIniFile.h"
 #include "secondary/XFunc/ProgramFolder.h"
@@ -401,6 +402,26 @@ TEST_F(DialogsTest, ManagerShowsItsTeachingHintWhenTeachingIsOn) {
   EXPECT_TRUE(driver_->Boxes().empty());
 }
 
+TEST_F(DialogsTest, HelpButtonsOpenTheirTopicsAtTheirSize) {
+  ASSERT_NE(FormHelpBig, nullptr);
+  driver_->AnswerModal([&](TForm& form) {
+    FormHelpBig->SetBounds(0, 0, 100, 100);
+    driver_->Click(static_cast<TFormAddBook&>(form).SpeedButton2);
+    EXPECT_EQ(FormHelpBig->Width(), 750);
+    EXPECT_EQ(FormHelpBig->Height(), 600);
+    form.Close();
+  });
+  OpenCategoryManager();
+  driver_->AnswerModal([&](TForm& form) {
+    FormHelpBig->SetBounds(0, 0, 100, 100);
+    driver_->Click(static_cast<TFormFindText&>(form).SpeedButton3);
+    EXPECT_EQ(FormHelpBig->Width(), 750);
+    EXPECT_EQ(FormHelpBig->Height(), 600);
+    form.Close();
+  });
+  OpenFindDialog();
+}
+
 // ---- new note -------------------------------------------------------------------------------------
 
 TEST_F(DialogsTest, NewNoteIsStoredEscapedShownRecordedAndOpenedForEditing) {
@@ -456,6 +477,27 @@ TEST_F(DialogsTest, NewNoteIsStoredEscapedShownRecordedAndOpenedForEditing) {
   EXPECT_TRUE(FormScrivalon->EditRecord1->Enabled());
   EXPECT_FALSE(FormScrivalon->NSort->Enabled());
   EXPECT_TRUE(FormScrivalon->Print1->Enabled());
+}
+
+TEST_F(DialogsTest, NewNoteAfterAnEarlierEntryEnablesBackWithThatEntrysTitle) {
+  const uint32_t cat = AddCategory("Diary");
+  CurrentDB->SelectCategory(cat);
+  JustObject earlier;
+  earlier.kind = HistoryKindNote;
+  earlier.title = StringXP<char>("earlier note");
+  NavigationHistory.Add(earlier);
+  driver_->AnswerModal([&](TForm& form) {
+    auto& d = static_cast<TFormNewRecord&>(form);
+    d.EditCaption->UserSetText("later");
+    driver_->Click(d.SpeedButton1);
+  });
+  OpenNewRecordDialog();
+  EXPECT_TRUE(FormScrivalon->Back1->Enabled());
+  EXPECT_TRUE(FormScrivalon->ToolButtonBack->Enabled());
+  EXPECT_EQ(FormScrivalon->ToolButtonBack->Hint(), "earlier note");
+  EXPECT_FALSE(FormScrivalon->ToolButtonNext->Enabled());
+  EXPECT_EQ(NavigationHistory.At(static_cast<size_t>(NavigationHistory.Current()))->title.ToStdString(),
+            PassageToMessageStr + "later");
 }
 
 TEST_F(DialogsTest, NewNoteRefusesABlankNameAndCancelCreatesNothing) {
@@ -840,6 +882,26 @@ TEST_F(FindTest, LastWeekKeepsRecentNotesAndDropsOlderOnes) {
     d.RadioButtonLastW->UserSelect();
   });
   EXPECT_EQ(ListedTitles(), (std::vector<std::string>{"red hen", "Blue sky", "green"}));
+}
+
+TEST_F(FindTest, FindShowsItsTeachingHintWhenTeachingIsOn) {
+  FormScrivalon->FirstRun = 0;
+  FormScrivalon->ListHintPending = 0;
+  FormScrivalon->NoteHintPending = 0;
+  FormScrivalon->teaching->SetChecked(true);
+  std::string hint;
+  driver_->AnswerModal([&](TForm& form) {
+    auto* prompting = dynamic_cast<TFormPrompting*>(&form);
+    ASSERT_NE(prompting, nullptr);
+    hint = prompting->RichEditHelp->Text();
+    form.Close();
+  });
+  driver_->AnswerModal([&](TForm& form) {
+    ASSERT_NE(dynamic_cast<TFormFindText*>(&form), nullptr);
+    form.Close();
+  });
+  OpenFindDialog();
+  EXPECT_EQ(hint, DWindowFindStr);
 }
 
 TEST_F(FindTest, CollapsedStateOutlivesTheDialogForTheRun) {
