@@ -340,7 +340,8 @@ void TFormSecond::BuildPageArea() {
   LabelNameBook = new TLabel(this);
   LabelNameBook->SetParent(PanelHTML);
   LabelNameBook->SetAutoSize(false);
-  LabelNameBook->SetAlign(alClient);
+  LabelNameBook->SetBounds(0, 0, PanelHTML->Width(), PanelHTML->Height());
+  LabelNameBook->SetAnchors(akLeft | akTop | akRight | akBottom);
   LabelNameBook->SetAlignment(taCenter);
   LabelNameBook->SetWordWrap(true);
   LabelNameBook->SetTransparent(true);
@@ -524,6 +525,8 @@ void TFormSecond::FormShow(TObject*) {
   if (WasActivated == 1) {
     LabelNameBook->Font()->SetSize(36);
     FitBookTitle();
+  } else {
+    CentreTitle();
   }
   ApplyWindowShape();
   main->Timer1Timer(this);
@@ -587,6 +590,8 @@ void TFormSecond::FormResize(TObject*) {
   if (WasActivated == 1) {
     LabelNameBook->Font()->SetSize(36);
     FitBookTitle();
+  } else {
+    CentreTitle();
   }
 }
 
@@ -626,7 +631,25 @@ void TFormSecond::RoundPageArea() {
   PanelHTML->SetRegion(TRegion::RoundRect(0, 0, PanelHTML->Width(), PanelHTML->Height(), 7, 7));
 }
 
+void TFormSecond::CentreTitle() {
+  // The label spans the page area; its top puts the caption's lines in the middle.
+  const int width = PanelHTML->Width();
+  const int height = PanelHTML->Height();
+  if (width <= 0 || height <= 0) return;
+  TCanvas* canvas = LabelNameBook->Canvas();
+  const int textWidth = canvas->TextWidth(LabelNameBook->Caption());
+  const int lines = textWidth <= width ? 1 : (textWidth + width - 1) / width;
+  const int textHeight = lines * canvas->TextHeight("Wg");
+  const int top = textHeight < height ? (height - textHeight) / 2 : 0;
+  LabelNameBook->SetBounds(0, top, width, height - top);
+}
+
 void TFormSecond::FitBookTitle() {
+  FitTitleFont();
+  CentreTitle();
+}
+
+void TFormSecond::FitTitleFont() {
   if (!FormScrivalon) return;
   GapParser words(FormScrivalon->CurrentBook.caption, ' ');
   TFont* font = LabelNameBook->Font();

@@ -132,6 +132,9 @@ class TFormSecond : public TForm {
   // Fits the book title: shrinks the title font while a word of the open book's caption is too
   // wide for the label (back to 36 and stop when it reaches 1).
   void FitBookTitle();
+  // The font fitting alone, and the title's lines put in the middle of the page area.
+  void FitTitleFont();
+  void CentreTitle();
   // Shortens a label's text a character at a time to end in "..." when it is wider than the
   // label width - t (until it is narrower than the label width - m).
   static void ShortenLabel(TLabel* label, int t, int m);
