@@ -77,7 +77,7 @@ class CanvasPeer : public ControlPeer {
         bevel(panel->BevelInner(), panel->BevelOuter() != bvNone ? panel->BevelWidth() : 0);
       };
     }
-    Attach(canvas_);
+    Attach(canvas_, false, true);  // the canvas hands its mouse input on itself
   }
   ~CanvasPeer() override {
     if (canvas_ && Window()) canvas_->Detach();

@@ -95,7 +95,7 @@ void ControlPeer::Attach(wxWindow* w, bool mouseInput, bool keyInput) {
   std::weak_ptr<int> alive = alive_;
   TControl* c = &control_;
   if (mouseInput) {
-    auto mouse = [this, alive, c, w](wxMouseEvent& e) {
+    auto mouse = [alive, c, w](wxMouseEvent& e) {
       e.Skip();
       if (alive.expired()) return;
       TShiftState shift = ShiftFromMouse(e);
@@ -508,32 +508,40 @@ FormPeer::FormPeer(TForm& form) : ControlPeer(form) {
   TForm* f = &form;
   Attach(frame, false, false);
   // The canvas takes the form's own mouse and key input.
-  canvas_->Bind(wxEVT_KEY_DOWN, [this, f](wxKeyEvent& e) {
+  std::weak_ptr<int> alive = Alive();
+  canvas_->Bind(wxEVT_KEY_DOWN, [alive, f](wxKeyEvent& e) {
+    if (alive.expired()) {
+      e.Skip();
+      return;
+    }
     int vk = VirtualKeyFromWx(e.GetKeyCode());
     bool pass = vk == 0 || f->UserKeyDown(static_cast<unsigned short>(vk), ShiftFromWx(e));
     if (pass) e.Skip();
     Poke();
   });
-  canvas_->Bind(wxEVT_KEY_UP, [f](wxKeyEvent& e) {
+  canvas_->Bind(wxEVT_KEY_UP, [alive, f](wxKeyEvent& e) {
     e.Skip();
+    if (alive.expired()) return;
     int vk = VirtualKeyFromWx(e.GetKeyCode());
     if (vk) f->UserKeyUp(static_cast<unsigned short>(vk), ShiftFromWx(e));
     Poke();
   });
-  canvas_->Bind(wxEVT_CHAR, [f](wxKeyEvent& e) {
+  canvas_->Bind(wxEVT_CHAR, [alive, f](wxKeyEvent& e) {
     e.Skip();
+    if (alive.expired()) return;
     int ch = e.GetUnicodeKey();
     if (ch > 0 && ch < 128) f->UserKeyPress(static_cast<char>(ch));
     Poke();
   });
-  canvas_->Bind(wxEVT_MOUSEWHEEL, [f, this](wxMouseEvent& e) {
+  canvas_->Bind(wxEVT_MOUSEWHEEL, [alive, f, this](wxMouseEvent& e) {
     e.Skip();
+    if (alive.expired()) return;
     wxPoint s = canvas_->ClientToScreen(e.GetPosition());
     f->UserMouseWheel(ShiftFromMouse(e), e.GetWheelRotation(), TPoint(s.x, s.y));
     Poke();
   });
-  frame->Bind(wxEVT_CLOSE_WINDOW, [this, f](wxCloseEvent& e) {
-    if (!e.CanVeto()) {
+  frame->Bind(wxEVT_CLOSE_WINDOW, [alive, f](wxCloseEvent& e) {
+    if (alive.expired() || !e.CanVeto()) {
       e.Skip();
       return;
     }
@@ -541,26 +549,26 @@ FormPeer::FormPeer(TForm& form) : ControlPeer(form) {
     f->UserClose();
     Poke();
   });
-  frame->Bind(wxEVT_ACTIVATE, [this, f](wxActivateEvent& e) {
+  frame->Bind(wxEVT_ACTIVATE, [this, alive, f](wxActivateEvent& e) {
     e.Skip();
-    if (applying_) return;
+    if (alive.expired() || applying_) return;
     if (e.GetActive())
       f->UserActivated();
     else
       f->UserDeactivated();
     Poke();
   });
-  auto bounds = [this, f, frame](wxEvent& e) {
+  auto bounds = [this, alive, f, frame](wxEvent& e) {
     e.Skip();
-    if (applying_ || !frame->IsShown()) return;
+    if (alive.expired() || applying_ || !frame->IsShown()) return;
     wxRect r = frame->GetRect();
     if (r.x == f->Left() && r.y == f->Top() && r.width == f->Width() && r.height == f->Height())
       return;
     f->UserSetBounds(r.x, r.y, r.width, r.height);
     Poke();
   };
-  frame->Bind(wxEVT_SIZE, [bounds, this](wxSizeEvent& e) {
-    if (canvas_) canvas_->SetSize(Frame()->GetClientSize());
+  frame->Bind(wxEVT_SIZE, [bounds, alive, this](wxSizeEvent& e) {
+    if (!alive.expired() && canvas_) canvas_->SetSize(Frame()->GetClientSize());
     bounds(e);
   });
   frame->Bind(wxEVT_MOVE, [bounds](wxMoveEvent& e) { bounds(e); });
@@ -573,13 +581,15 @@ FormPeer::FormPeer(TForm& form) : ControlPeer(form) {
     item->UserClick();
     Poke();
   });
-  frame->Bind(wxEVT_MENU_OPEN, [f](wxMenuEvent& e) {
+  frame->Bind(wxEVT_MENU_OPEN, [alive, f](wxMenuEvent& e) {
     e.Skip();
+    if (alive.expired()) return;
     if (TMenuItem* item = MenuItemOfWxMenu(e.GetMenu())) f->UserMenuOpen(item);
     Poke();
   });
-  frame->Bind(wxEVT_MENU_CLOSE, [f](wxMenuEvent& e) {
+  frame->Bind(wxEVT_MENU_CLOSE, [alive, f](wxMenuEvent& e) {
     e.Skip();
+    if (alive.expired()) return;
     if (TMenuItem* item = MenuItemOfWxMenu(e.GetMenu())) f->UserMenuClose(item);
     Poke();
   });

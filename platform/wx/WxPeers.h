@@ -43,6 +43,8 @@ class ControlPeer : public Peer {
   void Attach(wxWindow* w, bool mouseInput = true, bool keyInput = true);
   // The wx window children of the model parent are created in.
   wxWindow* ParentWindow() const;
+  // Expires with the peer (for handlers bound to windows that may outlive it a little).
+  std::weak_ptr<int> Alive() const { return alive_; }
   // Runs fn while the peer is alive (for CallAfter and deferred work).
   std::function<void()> Guard(std::function<void()> fn) const;
 

@@ -417,6 +417,88 @@ TEST_F(NativeTest, ModalFormClosedByItsButton) {
   EXPECT_EQ(dialog->ShowModal(), mrCancel);
 }
 
+// ---- input on controls ----
+
+TEST_F(NativeTest, ClicksReachGraphicControlsInClientCoordinates) {
+  TForm* form = MakeForm(30, 30, 400, 300);
+  TPanel* panel = new TPanel(form);
+  panel->SetParent(form);
+  panel->SetBounds(20, 20, 360, 260);
+  TLabel* label = new TLabel(form);
+  label->SetParent(panel);
+  label->SetBounds(10, 10, 150, 24);
+  label->SetCaption("Click me");
+  TImage* image = new TImage(form);
+  image->SetParent(panel);
+  image->SetBounds(100, 100, 80, 60);
+  image->Picture()->Bitmap()->SetSize(80, 60);
+  image->PictureChanged();
+  TToolBar* bar = new TToolBar(form);
+  bar->SetParent(panel);
+  bar->SetAlign(alBottom);
+  TToolButton* disabled = new TToolButton(form);
+  disabled->SetParent(bar);
+  TToolButton* enabled = new TToolButton(form);
+  enabled->SetParent(bar);
+  bar->LayoutButtons();
+  disabled->SetEnabled(false);
+  std::vector<std::string> events;
+  label->OnClick = [&](TObject*) { events.push_back("label click"); };
+  image->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState, int x, int y) {
+    events.push_back("image down " + std::to_string(b) + " " + std::to_string(x) + "," +
+                     std::to_string(y));
+  };
+  image->OnClick = [&](TObject*) { events.push_back("image click"); };
+  panel->OnClick = [&](TObject*) { events.push_back("panel click"); };
+
+  disabled->OnClick = [&](TObject*) { events.push_back("disabled click"); };
+  enabled->OnClick = [&](TObject*) { events.push_back("button click"); };
+  form->Show();
+  native::PumpFor(300);
+  auto click = [&](TControl* c, int x, int y, size_t expect) {
+    TPoint p = c->ClientToScreen(TPoint(x, y));
+    native::ClickAt(p.x, p.y);
+    native::PumpUntil([&] { return events.size() >= expect; }, 2000);
+  };
+  click(label, 5, 5, 1);
+  click(image, 7, 9, 3);
+  click(panel, 300, 20, 4);
+  click(disabled, 5, 5, 4);
+  click(enabled, 5, 5, 5);
+  std::vector<std::string> expected = {"label click", "image down 0 7,9", "image click",
+                                       "panel click", "button click"};
+  EXPECT_EQ(events, expected);
+}
+
+TEST_F(NativeTest, EditTextAndKeyFilter) {
+  TForm* form = MakeForm(30, 30, 300, 120);
+  TEdit* edit = new TEdit(form);
+  edit->SetParent(form);
+  edit->SetBounds(10, 10, 280, 30);
+  std::vector<std::string> changes;
+  edit->OnChange = [&](TObject*) { changes.push_back(edit->Text()); };
+  edit->KeyFilter = [](TWinControl*, unsigned short key, TShiftState) { return key != 'X'; };
+  int enters = 0;
+  edit->OnKeyDown = [&](TObject*, unsigned short& key, TShiftState) {
+    if (key == VK_RETURN) ++enters;
+  };
+  form->Show();
+  native::PumpFor(300);
+  TPoint p = ScreenCenter(edit);
+  native::ClickAt(p.x, p.y);
+  native::PumpFor(200);
+  native::TypeText("axb");
+  native::PumpFor(200);
+  SendKeyInput({{VK_RETURN, false}, {VK_RETURN, true}});
+  ASSERT_TRUE(native::PumpUntil([&] { return enters == 1; }, 3000)) << edit->Text();
+  EXPECT_EQ(edit->Text(), "ab");
+  ASSERT_FALSE(changes.empty());
+  EXPECT_EQ(changes.back(), "ab");
+  // Text set by code shows in the window and raises OnChange as well.
+  edit->SetText("Заметка");
+  EXPECT_EQ(changes.back(), "Заметка");
+}
+
 // ---- shaped windows ----
 
 TEST_F(NativeTest, ColourKeyAndRegionsShapeTheWindow) {
