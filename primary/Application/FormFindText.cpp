@@ -21,11 +21,13 @@ namespace {
 constexpr uint32_t kWeek = 604800;
 constexpr uint32_t kMonth = 2419200;
 constexpr uint32_t kYear = 31536000;
+// The colour behind the two scope options: the deep blue of the dialog skin.
+constexpr TColor kPanelColour = 0x6B3A1E;
 
 TRadioButton* NewRadio(TWinControl* parent, TComponent* owner, int left, int top, bool checked) {
   TRadioButton* r = new TRadioButton(owner);
   r->SetParent(parent);
-  r->SetBounds(left, top, 17, 17);
+  r->SetBounds(left, top, 20, 20);
   r->SetChecked(checked);
   return r;
 }
@@ -87,33 +89,19 @@ TFormFindText::TFormFindText(TComponent* AOwner) : TFormDialog(AOwner, kWidth, k
   CheckBoxRegister->OnKeyDown = esc;
   Label3 = NewFieldLabel("Case-sensitive", 46, 139);
 
+  // Panel1 only groups the two scope options (it holds nothing else, so that the dialog's
+  // background shows around them); their labels stand on the form.
+  Label10 = NewFieldLabel("Where to search:", 24, 168);
   Panel1 = new TPanel(this);
   Panel1->SetParent(this);
-  Panel1->SetBounds(24, 164, 300, 64);
+  Panel1->SetBounds(24, 188, 20, 46);
   Panel1->SetBevelOuter(bvNone);
-  Panel1->SetColor(clGreen);
-  Label10 = new TLabel(this);
-  Label10->SetParent(Panel1);
-  Label10->SetBounds(0, 0, 300, 16);
-  Label10->Font()->SetStyle(fsBold);
-  Label10->Font()->SetColor(clWhite);
-  Label10->SetTransparent(true);
-  Label10->SetCaption("Where to search:");
-  RadioButtonCurCategory = NewRadio(Panel1, this, 0, 20, true);
-  RadioButtonAllCategory = NewRadio(Panel1, this, 0, 42, false);
+  Panel1->SetColor(kPanelColour);
+  RadioButtonCurCategory = NewRadio(Panel1, this, 0, 0, true);
+  RadioButtonAllCategory = NewRadio(Panel1, this, 0, 26, false);
   RadioButtonAllCategory->OnMouseDown = BindEvent(this, &TFormFindText::RadioButtonAllCategoryMouseDown);
-  Label1 = new TLabel(this);
-  Label2 = new TLabel(this);
-  for (TLabel* l : {Label1, Label2}) {
-    l->SetParent(Panel1);
-    l->SetTransparent(true);
-    l->Font()->SetStyle(fsBold);
-    l->Font()->SetColor(clWhite);
-  }
-  Label1->SetBounds(22, 21, 270, 16);
-  Label1->SetCaption("Listed notes");
-  Label2->SetBounds(22, 43, 270, 16);
-  Label2->SetCaption("All categories");
+  Label1 = NewFieldLabel("Listed notes", 50, 190);
+  Label2 = NewFieldLabel("All categories", 50, 216);
   for (TRadioButton* r : {RadioButtonCurCategory, RadioButtonAllCategory}) r->OnKeyDown = esc;
 
   SpeedButton1 = NewSpeedButton("Find", 350, 60, 110, 25);
@@ -137,7 +125,7 @@ TFormFindText::TFormFindText(TComponent* AOwner) : TFormDialog(AOwner, kWidth, k
   ComboBoxChange = new TComboBox(this);
   ComboBoxChange->SetParent(this);
   ComboBoxChange->SetStyle(csDropDownList);
-  ComboBoxChange->SetBounds(200, 286, 160, 21);
+  ComboBoxChange->SetBounds(270, 286, 150, 24);
   ComboBoxChange->Items()->Add("changed");
   ComboBoxChange->Items()->Add("created");
   ComboBoxChange->SetItemIndex(0);

@@ -1,0 +1,170 @@
+// Native tests of the category manager, the new-category dialog and the find dialog on a real X
+// display (run under Xvfb): a category is added through the real dialogs and stored, and the
+// dialogs are drawn (screenshots kept in the build folder).
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/EventLoop.h"
+#include "platform/wx/NativeBackend.h"
+#include "primary/Application/FormAddBook.h"
+#include "primary/Application/FormFindText.h"
+#include "primary/Application/FormNewCategory.h"
+#include "primary/Application/FormScrivalon.h"
+#include "primary/Application/FormSecond.h"
+#include "primary/DBScriv/DBScriv.h"
+#include "secondary/SIniFile/SIniFile.h"
+#include "secondary/XFunc/ProgramFolder.h"
+#include "secondary/XFunc/XFunc.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kShots = SCRIV_TEST_BINARY_DIR;
+
+bool Shot(TForm& form, const std::string& name) {
+  const std::string png = kShots + "/" + name;
+  fs::remove(png);
+  platform::native::PumpFor(300);
+  const std::string crop = std::to_string(form.Width()) + "x" + std::to_string(form.Height()) + "+" +
+                           std::to_string(form.Left()) + "+" + std::to_string(form.Top());
+  const std::string cmd = "import -window root -crop " + crop + " +repage '" + png + "' 2>/dev/null";
+  if (std::system(cmd.c_str()) == 0 && fs::exists(png) && fs::file_size(png) > 1000) return true;
+  return platform::native::SaveFormScreenshot(form, png);
+}
+
+class DialogsNative : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    char templ[] = "/tmp/scriv-dialogs-native-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir_ = std::string(templ) + "/";
+    const fs::path shipped = fs::path(SCRIV_SOURCE_DIR) / "shipped";
+    for (const auto& entry : fs::directory_iterator(shipped))
+      fs::copy(entry.path(), dir_ + entry.path().filename().string(), fs::copy_options::recursive);
+    const std::string book = dir_ + "data/book1";
+    fs::create_directories(book + "/cat");
+    fs::create_directories(book + "/notes");
+    fs::create_directories(dir_ + "temp");
+    std::ofstream(book + "/book.cini", std::ios::binary)
+        << "CAPTION\r\nDialogs\r\nINDEX\r\n0\r\nDESCRIPTION\r\nA book for the dialogs";
+    {
+      DBScriv db(StringXP<char>(book.c_str()));
+      NoteCategory c;
+      c.caption = StringXP<char16_t>(u"Travel");
+      c.description = StringXP<char16_t>(u"Trips and plans");
+      c.colour = 0x5080F0;
+      db.AddCategory(&c);
+    }
+    ProgramFolder = dir_;
+    SIniFileClass ini(dir_ + "sys.cini");
+    ini.SetString("CURRENT_BOOK", "book1");
+    ini.SetString("CURRENT LOCALIZATION", "English");
+    ini.SetInt("AUTO_HIDE_PANEL", 0);
+    ini.SetInt("INTENSE_TRAINING", 0);
+    ini.SetInt("START", 0);
+    ini.Save();
+    std::string error;
+    ASSERT_TRUE(platform::UseNativeBackend(&error)) << error;
+    native_ = true;
+    Application->SetExeName(dir_ + "scrivalon");
+    Application->SetTitle("Scrivalon");
+    Application->CreateForm(FormScrivalon);
+    Application->CreateForm(FormSecond);
+    FormScrivalon->Show();
+    ASSERT_TRUE(platform::native::PumpUntil([] { return FormSecond && FormSecond->Visible(); }, 20000));
+    ASSERT_NE(CurrentDB, nullptr);
+  }
+
+  void TearDown() override {
+    if (native_) {
+      delete robot_;
+      robot_ = nullptr;
+      Application->Reset();
+      delete CurrentDB;
+      CurrentDB = nullptr;
+      platform::ShutdownNativeBackend();
+    }
+    ProgramFolder = "./";
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+  }
+
+  // Acts on the dialog in front every 300 ms, from the loop (also inside the modal loops).
+  void Robot(std::function<void(TForm*)> act) {
+    robot_ = new TTimer(nullptr);
+    robot_->SetInterval(300);
+    robot_->OnTimer = [act](TObject*) {
+      TForm* active = Screen->ActiveForm();
+      platform::Post([act, active]() { act(active); });
+    };
+    robot_->SetEnabled(true);
+  }
+
+  std::string dir_;
+  bool native_ = false;
+  TTimer* robot_ = nullptr;
+};
+
+TEST_F(DialogsNative, CategoryIsAddedThroughTheRealDialogs) {
+  bool managerShot = false, newShot = false, done = false;
+  Robot([&](TForm* active) {
+    if (auto* d = dynamic_cast<TFormNewCategory*>(active)) {
+      if (!d->Visible() || d->ModalResult() != mrNone) return;
+      if (d->EditCaption->Text().empty()) {
+        d->EditCaption->UserSetText("Garden");
+        d->Memo1->UserSetText("Roses, tomatoes and the plans for the pond behind the house");
+        return;
+      }
+      if (!newShot) newShot = Shot(*d, "native_new_category.png");
+      d->SpeedButton1->UserClick();
+    } else if (auto* m = dynamic_cast<TFormAddBook*>(active)) {
+      if (!m->Visible() || m->ModalResult() != mrNone) return;
+      if (m->ListViewCategores->Count() == 1) {
+        managerShot = Shot(*m, "native_category_manager.png");
+        m->ButtonAdd->UserClick();
+      } else if (m->ListViewCategores->Count() == 2) {
+        Shot(*m, "native_category_manager_two.png");
+        done = true;
+        m->SpeedButton1->UserClick();
+      }
+    }
+  });
+  OpenCategoryManager();
+  robot_->SetEnabled(false);
+  EXPECT_TRUE(managerShot);
+  EXPECT_TRUE(newShot);
+  EXPECT_TRUE(done);
+  ASSERT_EQ(CategoryList->Count(), 2u);
+  EXPECT_EQ(WideToAnsi(CategoryList->At(1).caption.ToStdString()), "Garden");
+  EXPECT_NE(WideToAnsi(CategoryList->At(1).description.ToStdString()).find("\r\n"), std::string::npos);
+}
+
+TEST_F(DialogsNative, FindDialogIsDrawnCollapsedAndExpanded) {
+  bool smallShot = false, bigShot = false;
+  Robot([&](TForm* active) {
+    auto* d = dynamic_cast<TFormFindText*>(active);
+    if (!d || !d->Visible() || d->ModalResult() != mrNone) return;
+    if (!smallShot) {
+      smallShot = Shot(*d, "native_find_collapsed.png");
+      d->ButtonMore->UserClick();
+    } else if (!bigShot) {
+      bigShot = Shot(*d, "native_find_expanded.png");
+      d->SpeedButton2->UserClick();
+    }
+  });
+  OpenFindDialog();
+  robot_->SetEnabled(false);
+  EXPECT_TRUE(smallShot);
+  EXPECT_TRUE(bigShot);
+  EXPECT_EQ(FormScrivalon->FindDialogSmall, 0);
+}
+
+}  // namespace
