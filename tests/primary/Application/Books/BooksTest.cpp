@@ -6,6 +6,7 @@
 #include "primary/Application/FormEditBook.h"
 #include "primary/Application/FormNewBook.h"
 #include "primary/Application/FormPrompting.h"
+#include "secondary/BaseHtmlHelp/FormHelpBig.h"
 #include "BooksFixture.h"
 
 using namespace booktest;
@@ -136,11 +137,11 @@ TEST_F(BooksFixture, MissingCurrentBookFallsBackToTheFirstBookAfterTheNotice) {
   EXPECT_EQ(FormSecond->LabelNameBook->Caption(), FormScrivalon->Books[0].caption);
 }
 
-TEST_F(BooksFixture, CurrentBookOutsideTheListIsOpenedWithoutCaptions) {
+TEST_F(BooksFixture, CurrentBookIsOpenedWithItsCaptionsAndNoNotice) {
   std::string a = MakeBook("Alpha");
   SetKey("CURRENT_BOOK", a);
-  // A book folder that appears after the menu was built (it is not among Books).
   Start();
+  EXPECT_TRUE(driver_->Boxes().empty());
   ASSERT_NE(CurrentDB, nullptr);
   EXPECT_TRUE(FormScrivalon->Books1->Items(0)->Checked());
   EXPECT_EQ(FormSecond->LabelNameBook->Caption(), "Alpha");
@@ -475,9 +476,12 @@ TEST_F(BooksFixture, ManagerEscClosesAndTheTeachingHintShowsOncePerRun) {
   driver_->Click(FormScrivalon->NAddBook);
   EXPECT_FALSE(FormScrivalon->teaching->Checked());
   EXPECT_EQ(Application->OnShowHint, nullptr);
-  // The second time: no hint, even with teaching on again.
+  // The second time: no hint, even with teaching on again. Help shows topic 30.
   FormScrivalon->teaching->SetChecked(true);
-  WithManager([](TFormManagerBook&) {});
+  WithManager([this](TFormManagerBook& m) { driver_->Click(m.SpeedButton2); });
+  ASSERT_NE(FormHelpBig, nullptr);
+  EXPECT_TRUE(FormHelpBig->Visible());
+  EXPECT_EQ(FormHelpBig->History(), (std::vector<int32_t>{30}));
 }
 
 TEST_F(BooksFixture, ManagerHintShowsTheWholeCaptionOfAClippedRowOnly) {
