@@ -13,8 +13,11 @@
 #include "platform/ui/EventLoop.h"
 #include "platform/wx/NativeBackend.h"
 #include "primary/Application/FormAddBook.h"
+#include "primary/Application/FormChangeMessage.h"
 #include "primary/Application/FormFindText.h"
+#include "primary/Application/FormMove.h"
 #include "primary/Application/FormNewCategory.h"
+#include "primary/Application/FormNewRecord.h"
 #include "primary/Application/FormScrivalon.h"
 #include "primary/Application/FormSecond.h"
 #include "primary/DBScriv/DBScriv.h"
@@ -165,6 +168,40 @@ TEST_F(DialogsNative, FindDialogIsDrawnCollapsedAndExpanded) {
   EXPECT_TRUE(smallShot);
   EXPECT_TRUE(bigShot);
   EXPECT_EQ(FormScrivalon->FindDialogSmall, 0);
+}
+
+TEST_F(DialogsNative, NoteDialogsAreDrawnAndTheNewNoteIsStored) {
+  CurrentDB->SelectCategory(CategoryList->At(0).id);
+  bool newShot = false, renameShot = false, moveShot = false;
+  Robot([&](TForm* active) {
+    if (auto* d = dynamic_cast<TFormNewRecord*>(active)) {
+      if (!d->Visible() || d->ModalResult() != mrNone) return;
+      if (!newShot) {
+        d->EditCaption->UserSetText("A walk to the <old> mill with a name far too long for the label");
+        newShot = Shot(*d, "native_new_note.png");
+        return;
+      }
+      d->SpeedButton1->UserClick();
+    } else if (auto* r = dynamic_cast<TFormChangeMessage*>(active)) {
+      if (!r->Visible() || r->ModalResult() != mrNone) return;
+      renameShot = Shot(*r, "native_rename_note.png");
+      r->SpeedButton2->UserClick();
+    } else if (auto* m = dynamic_cast<TFormMove*>(active)) {
+      if (!m->Visible() || m->ModalResult() != mrNone) return;
+      moveShot = Shot(*m, "native_move_note.png");
+      m->SpeedButton2->UserClick();
+    }
+  });
+  OpenNewRecordDialog();
+  ASSERT_EQ(RecordList->Count(), 1u);
+  EXPECT_EQ(WideToAnsi(RecordList->At(0).title.ToStdString()),
+            "A walk to the &lt;old&gt; mill with a name far too long for the label");
+  OpenRenameDialog(0);
+  OpenMoveDialog(0);
+  robot_->SetEnabled(false);
+  EXPECT_TRUE(newShot);
+  EXPECT_TRUE(renameShot);
+  EXPECT_TRUE(moveShot);
 }
 
 }  // namespace
