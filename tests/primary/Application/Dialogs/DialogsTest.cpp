@@ -290,6 +290,7 @@ TEST_F(DialogsTest, ChangeCategoryStoresCaptionColourByDoubleClickAndWrappedDesc
 }
 
 TEST_F(DialogsTest, OtherColoursAreStoredAsPickedAndCancelledPickKeepsPanel) {
+  AddCategory("Existing");
   driver_->AnswerModal([&](TForm& form) {
     auto& m = static_cast<TFormAddBook&>(form);
     driver_->AnswerModal([&](TForm& sub) {
@@ -303,11 +304,14 @@ TEST_F(DialogsTest, OtherColoursAreStoredAsPickedAndCancelledPickKeepsPanel) {
       driver_->Click(d.SpeedButton1);
     });
     driver_->Click(m.ButtonAdd);
+    ASSERT_EQ(m.ListViewCategores->Count(), 2);
+    EXPECT_EQ(m.ListViewCategores->Items(1)->SubItems()->Strings(0), "Green");  // the last row
+    EXPECT_EQ(m.ListViewCategores->ItemIndex(), 0);
     driver_->Click(m.SpeedButton1);
   });
   OpenCategoryManager();
-  ASSERT_EQ(CategoryList->Count(), 1u);
-  EXPECT_EQ(StoredCategory(CategoryList->At(0).id).colour, 0x008001u);
+  ASSERT_EQ(CategoryList->Count(), 2u);
+  EXPECT_EQ(StoredCategory(CategoryList->At(1).id).colour, 0x008001u);
 }
 
 TEST_F(DialogsTest, CancelEscAndCloseLeaveTheCategoryAsItWas) {
@@ -500,6 +504,21 @@ TEST_F(DialogsTest, NewNoteAfterAnEarlierEntryEnablesBackWithThatEntrysTitle) {
             PassageToMessageStr + "later");
 }
 
+TEST_F(DialogsTest, NewNoteAcceptsTheProposedDateAndTime) {
+  const uint32_t cat = AddCategory("Diary");
+  CurrentDB->SelectCategory(cat);
+  std::string proposed;
+  driver_->AnswerModal([&](TForm& form) {
+    auto& d = static_cast<TFormNewRecord&>(form);
+    proposed = d.EditCaption->Text();
+    driver_->Click(d.SpeedButton1);
+  });
+  OpenNewRecordDialog();
+  EXPECT_FALSE(proposed.empty());
+  ASSERT_EQ(RecordList->Count(), 1u);
+  EXPECT_EQ(Narrow(RecordList->At(0).title), proposed);
+}
+
 TEST_F(DialogsTest, NewNoteRefusesABlankNameAndCancelCreatesNothing) {
   const uint32_t cat = AddCategory("Diary");
   CurrentDB->SelectCategory(cat);
@@ -595,6 +614,24 @@ TEST_F(DialogsTest, RenameRefusesABlankNameAndKeepsPagesWithoutTheOldTitle) {
   EXPECT_EQ(Narrow(stored.text), "<title>edited</title><img src=\"0.gif\">");
   ASSERT_EQ(stored.files.size(), 1u);  // the pictures stay with the note
   EXPECT_EQ(stored.files[0].first.ToStdString(), u"0.gif");
+}
+
+TEST_F(DialogsTest, RenameConfirmedUnchangedStoresTheNoteAgain) {
+  const uint32_t cat = AddCategory("C");
+  CurrentDB->SelectCategory(cat);
+  RecordedNote n;
+  n.categoryId = cat;
+  n.title = StringXP<char16_t>(u"a&lt;b");
+  n.text = StringXP<char16_t>(u"<title>a&lt;b</title>");
+  n.modified = 1000;  // kept by the store on adding
+  const uint32_t id = CurrentDB->AddNote(&n);
+  ASSERT_EQ(StoredNote(id).modified, 1000u);
+  driver_->AnswerModal([&](TForm& form) { driver_->Click(static_cast<TFormChangeMessage&>(form).SpeedButton1); });
+  OpenRenameDialog(0);
+  const RecordedNote stored = StoredNote(id);
+  EXPECT_EQ(Narrow(stored.title), "a&lt;b");
+  EXPECT_EQ(Narrow(stored.text), "<title>a&lt;b</title>");
+  EXPECT_GT(stored.modified, 1000u);
 }
 
 TEST_F(DialogsTest, RenameCancelAndOutOfRangeIndexChangeNothing) {
