@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/os/MessageBox.h"
+#include "platform/ui/Application.h"
 #include "primary/Application/FormChangeCategory.h"
 #include "primary/Application/FormNewCategory.h"
 #include "primary/Application/FormPrompting.h"

@@ -1,6 +1,8 @@
 // The change-category dialog.
 #include "primary/Application/FormChangeCategory.h"
 
+#include <ctime>
+
 #include "platform/os/MessageBox.h"
 #include "primary/Application/DialogSupport.h"
 #include "primary/Application/FormScrivalon.h"
@@ -91,8 +93,8 @@ void TFormChangeCategory::FormShow(TObject*) {
   if (FormScrivalon) CopyBackground(FormScrivalon->ImageTemp);
 }
 
-void TFormChangeCategory::ImageFonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift,
-                                       int X, int Y) {
+void TFormChangeCategory::ImageFonMouseDown(TObject* Sender, TMouseButton Button,
+                                            TShiftState Shift, int X, int Y) {
   DragMouseDown(Sender, Button, Shift, X, Y);
 }
 

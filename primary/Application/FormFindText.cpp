@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/os/MessageBox.h"
+#include "platform/ui/Application.h"
 #include "primary/Application/DialogSupport.h"
 #include "primary/Application/FormPrompting.h"
 #include "primary/Application/FormScrivalon.h"

@@ -1,6 +1,8 @@
 // The new-category dialog.
 #include "primary/Application/FormNewCategory.h"
 
+#include <ctime>
+
 #include "platform/os/MessageBox.h"
 #include "primary/Application/DialogSupport.h"
 #include "primary/Application/FormScrivalon.h"
