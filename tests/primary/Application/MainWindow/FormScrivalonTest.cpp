@@ -70,6 +70,9 @@ class MainWindowTest : public ::testing::Test {
 
   void TearDown() override {
     driver_.reset();
+    // The program keeps its open book to the end; a test closes it.
+    delete CurrentDB;
+    CurrentDB = nullptr;
     platform::ResetReportedVersion();
     ProgramFolder = "./";
     std::error_code ec;
