@@ -34,6 +34,8 @@ std::string ShownDialogText();
 // Presses the button of the message box on show that gives answer (IDOK, IDYES, ...), or
 // closes it when answer is 0; false when no box shows or it has no such button.
 bool PressDialogButton(int answer);
+// The PDF the last print preview shows (it exists while its window is open).
+std::string LastPrintPreviewPdf();
 // Real input through the X server (XTest): a left click at a screen point, typed text.
 void ClickAt(int screenX, int screenY);
 void TypeText(const std::string& text);

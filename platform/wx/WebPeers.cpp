@@ -14,6 +14,7 @@
 #include "platform/ui/EventLoop.h"
 #include "platform/web/CppWebBrowser.h"
 #include "platform/web/DHTMLEdit.h"
+#include "platform/wx/NativeBackend.h"
 #include "platform/wx/WxPeers.h"
 #include "platform/wx/WxUtil.h"
 
@@ -66,16 +67,23 @@ std::string JsQuote(const wxString& text) {
   return out;
 }
 
+std::string& LastPreview() {
+  static std::string path;
+  return path;
+}
+
 // A window that shows the print preview (a PDF) in a web view.
 void ShowPdfPreview(wxWindow* owner, const std::string& pdfPath) {
   wxFrame* frame = new wxFrame(wxGetTopLevelParent(owner), wxID_ANY, "Print preview",
                                wxDefaultPosition, wxSize(800, 900));
   wxWebView* view = wxWebView::New(frame, wxID_ANY, PathToUrl(pdfPath));
   (void)view;
-  frame->Bind(wxEVT_CLOSE_WINDOW, [frame, pdfPath](wxCloseEvent&) {
-    std::remove(pdfPath.c_str());
-    frame->Destroy();
+  // The PDF goes with the window (also when its owner closes it).
+  frame->Bind(wxEVT_DESTROY, [frame, pdfPath](wxWindowDestroyEvent& e) {
+    e.Skip();
+    if (e.GetEventObject() == frame) std::remove(pdfPath.c_str());
   });
+  LastPreview() = pdfPath;
   frame->Show();
 }
 
@@ -399,26 +407,27 @@ class WebBrowserPeer : public BrowserPeer {
     (void)option;
     if (!View()) return;
     queue_.push_back(command);
-    waits_ = 0;
+    if (requested_) {
+      // The program's navigation is still in the loop: behind it, the page it asked for is
+      // loading (or it was cancelled).
+      std::weak_ptr<int> alive = alive_;
+      Post([this, alive] {
+        if (alive.expired()) return;
+        requested_ = false;
+        Flush();
+      });
+      return;
+    }
     Flush();
   }
 
  private:
   wxWebView* View() const { return window_ ? window_->View() : nullptr; }
 
-  // Commands wait for a navigation the program asked for (its event is still in the loop) and
-  // for the page being loaded: the print of a page just navigated to prints that page.
+  // Commands wait for a navigation the program asked for and for the page being loaded: the
+  // print of a page just navigated to prints that page.
   void Flush() {
-    if (queue_.empty()) return;
-    if (loading_ || (requested_ && HasPending() && waits_ < 200)) {
-      ++waits_;
-      std::weak_ptr<int> alive = alive_;
-      wxTheApp->CallAfter([this, alive] {
-        if (!alive.expired()) Flush();
-      });
-      return;
-    }
-    requested_ = false;
+    if (queue_.empty() || loading_ || requested_) return;
     std::deque<int> commands;
     commands.swap(queue_);
     for (int command : commands) Run(command);
@@ -448,7 +457,6 @@ class WebBrowserPeer : public BrowserPeer {
   int allowed_ = 0;
   bool loading_ = false;
   bool requested_ = false;
-  int waits_ = 0;
   std::string shown_;
   std::string loadingUrl_;
   std::deque<int> queue_;
@@ -697,6 +705,8 @@ class HtmlEditorPeer : public EditorPeer {
 
 }  // namespace
 
+std::string LastPrintPreviewPdf() { return LastPreview(); }
+
 std::unique_ptr<Peer> CreateWebPeer(TComponent& component) {
   switch (component.Kind()) {
     case Kind::WebBrowser:
@@ -709,4 +719,8 @@ std::unique_ptr<Peer> CreateWebPeer(TComponent& component) {
 }
 
 }  // namespace wxn
+
+namespace native {
+std::string LastPrintPreviewPdf() { return wxn::LastPrintPreviewPdf(); }
+}  // namespace native
 }  // namespace platform

@@ -208,6 +208,31 @@ TEST_F(NativeTest, BrowserLinkIsVetoedAndReachesBeforeNavigate2AsLocalPath) {
   EXPECT_EQ(browser->LocationURL(), dir_ + "/b c.htm");
 }
 
+TEST_F(NativeTest, PrintPreviewShowsThePageJustNavigatedTo) {
+  WriteFile("print.htm", "<html><body><h1>Preview page</h1><p>Text to print: Привет.</p></body></html>");
+  TForm* form = MakeForm(0, 0, 600, 400);
+  TCppWebBrowser* browser = new TCppWebBrowser(form);
+  browser->SetParent(form);
+  browser->SetBounds(0, 0, 600, 400);
+  form->Show();
+  std::string before = native::LastPrintPreviewPdf();
+  // As the print commands do in edit mode: navigate, then the command, in one handler.
+  platform::Post([&] {
+    browser->Navigate(dir_ + "/print.htm");
+    browser->ExecWB(OLECMDID_PRINTPREVIEW);
+  });
+  ASSERT_TRUE(native::PumpUntil([&] { return native::LastPrintPreviewPdf() != before; }, 20000));
+  std::string pdf = native::LastPrintPreviewPdf();
+  std::ifstream in(pdf, std::ios::binary);
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(data.compare(0, 5, "%PDF-"), 0);
+  // A blank page is under a kilobyte; the page's text brings its fonts along.
+  EXPECT_GT(data.size(), 5000u);
+  Application->Reset();
+  native::PumpFor(100);
+  EXPECT_NE(access(pdf.c_str(), F_OK), 0) << "the preview's PDF outlives its window";
+}
+
 // ---- editor ----
 
 class EditorTest : public NativeTest {
