@@ -617,3 +617,98 @@ TEST_F(BooksFixture, BookFromTheWindowsProgramOpensWithItsCaptionAndNotes) {
   EXPECT_EQ(SIniFileClass(folder + "/book.cini").GetString("CAPTION"), "Мои заметки");
   EXPECT_TRUE(FormScrivalon->Books1->Items(0)->Checked());
 }
+
+// ---- the dialog frame and the teaching hint ------------------------------------------------------
+
+TEST_F(BooksFixture, DialogsMoveByTheLeftButtonOnlyAndEscCancelsWithoutStoring) {
+  std::string a = MakeBook("Alpha");
+  std::string b = MakeBook("Beta");
+  SetKey("CURRENT_BOOK", a);
+  Start();
+  const int ia = a < b ? 0 : 1;
+  const std::string before = ReadAll(dir_ + "data/" + a + "/book.cini");
+  WithManager([&](TFormManagerBook& m) {
+    // The background comes from the main window's hidden picture.
+    EXPECT_EQ(m.Background->Picture()->Width(), FormScrivalon->ImageTemp->Picture()->Width());
+    EXPECT_TRUE(m.TransparentColor());
+    EXPECT_EQ(m.TransparentColorValue(), clGreen);
+    const size_t moves = driver_->Log("systemmove").size();
+    driver_->MouseDown(m.Background, mbRight, 10, 10);
+    driver_->MouseDown(m.Background, mbMiddle, 10, 10);
+    EXPECT_EQ(driver_->Log("systemmove").size(), moves);
+    driver_->MouseDown(m.Label3, mbLeft, 2, 2);
+    EXPECT_EQ(driver_->Log("systemmove").size(), moves + 1);
+
+    // The 50 ms selection timer: a row under the pressed left button is selected.
+    const int other = 1 - ia;
+    driver_->SetCursor(m.ListBox1->ClientToScreen(TPoint(5, other * m.ListBox1->ItemHeight() + 3)));
+    driver_->SetKeyDown(VK_LBUTTON, true);
+    driver_->Advance(50);
+    driver_->SetKeyDown(VK_LBUTTON, false);
+    EXPECT_EQ(m.ListBox1->ItemIndex(), other);
+    EXPECT_TRUE(m.BitBtnDelete->Enabled());
+    driver_->SetCursor(m.ListBox1->ClientToScreen(TPoint(5, ia * m.ListBox1->ItemHeight() + 3)));
+    driver_->SetKeyDown(VK_LBUTTON, true);
+    driver_->Advance(50);
+    driver_->SetKeyDown(VK_LBUTTON, false);
+    EXPECT_EQ(m.ListBox1->ItemIndex(), ia);
+    EXPECT_FALSE(m.BitBtnDelete->Enabled());
+
+    // Esc in the edit dialog's boxes closes it without storing; Enter does nothing.
+    for (bool inMemo : {false, true}) {
+      driver_->AnswerModal([inMemo](TForm& f) {
+        auto* d = dynamic_cast<TFormEditBook*>(&f);
+        ASSERT_NE(d, nullptr);
+        d->EditNameBook->UserSetText("Changed");
+        TWinControl* box = inMemo ? static_cast<TWinControl*>(d->MemoDescription) : d->EditNameBook;
+        d->EditNameBook->UserKeyDown(VK_RETURN, 0);
+        EXPECT_EQ(d->ModalResult(), mrNone);
+        box->UserKeyDown(VK_ESCAPE, 0);
+      });
+      driver_->Click(m.BitBtnEdit);
+    }
+    // The same in the new-book dialog: nothing is made.
+    driver_->AnswerModal([](TForm& f) {
+      auto* d = dynamic_cast<TFormNew*>(&f);
+      ASSERT_NE(d, nullptr);
+      d->EditNameBook->UserSetText("Never made");
+      d->MemoDescription->UserKeyDown(VK_ESCAPE, 0);
+    });
+    driver_->Click(m.BitBtnNew);
+    EXPECT_EQ(m.ListBox1->Items()->Count(), 2);
+  });
+  EXPECT_EQ(ReadAll(dir_ + "data/" + a + "/book.cini"), before);
+  EXPECT_EQ(DataFolders().size(), 2u);
+}
+
+TEST_F(BooksFixture, TeachingHintKeepsItsDesignedTitleWithoutOneAndItsBoxSwitchesTeaching) {
+  std::string a = MakeBook("Alpha");
+  SetKey("CURRENT_BOOK", a);
+  Start();
+  FormScrivalon->teaching->SetChecked(true);
+  driver_->AnswerModal([](TForm& f) {
+    auto* hint = dynamic_cast<TFormPrompting*>(&f);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->LabelLamp->Caption(), TFormPrompting::DesignedTitle);
+    EXPECT_EQ(hint->RichEditHelp->Text(), "Some <b>text</b>");
+    EXPECT_TRUE(hint->RichEditHelp->ReadOnly());
+    EXPECT_FALSE(hint->CheckBox1->Checked());
+    EXPECT_EQ(hint->Label1->Caption(), FormHelpStr);
+    EXPECT_EQ(hint->SpeedButton1->Caption(), FormHelpExitStr);
+    hint->CheckBox1->UserToggle();
+    hint->CheckBox1->UserToggle();  // unticked again: teaching on again
+    hint->CheckBox1->UserToggle();
+    hint->SpeedButton2->UserClick();
+  });
+  ShowPrompting("Some <b>text</b>", nullptr);
+  EXPECT_FALSE(FormScrivalon->teaching->Checked());
+  // A new hint starts with its box unticked.
+  driver_->AnswerModal([](TForm& f) {
+    auto* hint = dynamic_cast<TFormPrompting*>(&f);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->CheckBox1->Checked());
+    EXPECT_EQ(hint->LabelLamp->Caption(), "Title");
+    hint->Close();
+  });
+  ShowPrompting(std::string("Text"), std::string("Title"));
+}
