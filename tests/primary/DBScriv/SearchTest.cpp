@@ -177,6 +177,40 @@ TEST_F(BookTest, FindNotesAndFindInResults) {
   EXPECT_TRUE(RecordList->GetIds().empty());
 }
 
+// A search reads a note's pictures and attachments only when it keeps the
+// note; the notes it keeps still come whole.
+TEST_F(BookTest, FoundNotesCarryTheirPicturesAndAttachments) {
+  Open();
+  AddCategory(u"A");
+  for (int i = 0; i < 3; ++i) {
+    std::unique_ptr<RecordedNote> n(static_cast<RecordedNote*>(NewNoteObject()));
+    n->categoryId = 1;
+    n->title = StringXP<char16_t>(i == 1 ? u"kept" : u"other");
+    RecordedNote::File f;
+    f.first = StringXP<char16_t>(u"0.gif");
+    f.second.Resize(2000);
+    f.second.At(1999) = static_cast<unsigned char>(i + 1);
+    n->files.push_back(f);
+    n->attachments.resize(1);
+    n->attachments[0].first = StringXP<char16_t>(u"a");
+    if (i == 2) n->textNumbers.push_back(RecordedNote::TextNumber(StringXP<char16_t>(u"t"), 7));
+    CurrentDB->AddNote(n.get());
+  }
+  SearchNote c;
+  c.titlePhrase = StringXP<char16_t>(u"kept");
+  CurrentDB->FindNotes(c);
+  ASSERT_EQ(RecordList->GetIds(), (Ids{2, 3}));  // note 3 is kept by its list's first number
+  for (uint32_t i = 0; i < 2; ++i) {
+    const RecordedNote& n = RecordList->At(i);
+    ASSERT_EQ(n.files.size(), 1u);
+    EXPECT_EQ(n.files[0].second.Count(), 2000u);
+    EXPECT_EQ(n.files[0].second.At(1999), static_cast<unsigned char>(n.id));
+    ASSERT_EQ(n.attachments.size(), 1u);
+    EXPECT_EQ(std::u16string(n.attachments[0].first.c_str()), u"a");
+    EXPECT_FALSE(n.readStopped);
+  }
+}
+
 TEST_F(BookTest, FindInResultsSkipsDeletedNotes) {
   Open();
   AddCategory(u"A");
