@@ -3,6 +3,8 @@
 // export, book.cini written and read back, and a book made by the Windows program.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "primary/Application/FormEditBook.h"
 #include "primary/Application/FormNewBook.h"
 #include "primary/Application/FormPrompting.h"
@@ -563,29 +565,129 @@ TEST_F(BooksFixture, MainMenuExportsTheOpenBookAndImportsItBack) {
 
 // ---- a book made by the Windows program -----------------------------------------------------------
 
+namespace {
+
+// The files of a store folder as the Windows program leaves them, built byte by byte: the
+// geometry (clusters of 666 data bytes, class 0 only), the host file with one cluster chain per
+// object (16-byte headers: used, class, padding, previous, next, total), the empty free stack,
+// the empty name index, the id table (first cluster, id, no name node, active) and the empty
+// removed-id stack. Each object is its record: id, name length 0, created, modified, payload.
+class WindowsStore {
+ public:
+  static void Put32(std::string& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  }
+  static void Put16(std::string& b, uint16_t v) {
+    b.push_back(static_cast<char>(v & 0xFF));
+    b.push_back(static_cast<char>(v >> 8));
+  }
+  static std::string Wide(const std::u16string& text) {
+    std::string b;
+    Put32(b, static_cast<uint32_t>(text.size()));
+    for (char16_t u : text) Put16(b, static_cast<uint16_t>(u));
+    return b;
+  }
+  static std::string Block(const std::string& bytes) {
+    std::string b;
+    Put32(b, static_cast<uint32_t>(bytes.size()));
+    return b + bytes;
+  }
+
+  // Appends the object with the next id; its record spans as many clusters as it needs.
+  void Add(const std::string& payload) {
+    const uint32_t id = static_cast<uint32_t>(firsts_.size()) + 1;
+    std::string record;
+    Put32(record, id);
+    Put32(record, 0);            // no name
+    Put32(record, 1262304000u);  // created: 2010-01-01
+    Put32(record, 1262390400u);  // modified
+    record += payload;
+    const size_t clusters = (record.size() + 665) / 666;
+    const uint32_t first = static_cast<uint32_t>(fs_.size());
+    firsts_.push_back(first);
+    for (size_t c = 0; c < clusters; ++c) {
+      const uint32_t offset = static_cast<uint32_t>(fs_.size());
+      const size_t used = std::min<size_t>(666, record.size() - c * 666);
+      Put16(fs_, static_cast<uint16_t>(used));
+      fs_.push_back(0);  // class 0
+      fs_.push_back(0);  // padding
+      Put32(fs_, c == 0 ? 0xFFFFFFFFu : offset - 682);
+      Put32(fs_, c + 1 < clusters ? offset + 682 : 0xFFFFFFFFu);
+      Put32(fs_, static_cast<uint32_t>(c == 0 ? record.size() : 666));
+      std::string data = record.substr(c * 666, used);
+      data.resize(666, '\0');
+      fs_ += data;
+    }
+  }
+
+  void Write(const std::string& folder) const {
+    fs::create_directories(folder);
+    std::string geometry;
+    Put32(geometry, 666);
+    geometry.push_back(0);
+    WriteAll(folder + "/fsclsize", geometry);
+    WriteAll(folder + "/fs", fs_);
+    std::string zero;
+    Put32(zero, 0);
+    WriteAll(folder + "/fsinf0", zero);
+    WriteAll(folder + "/xtdata", "");
+    std::string ids;
+    for (size_t i = 0; i < firsts_.size(); ++i) {
+      Put32(ids, firsts_[i]);
+      Put32(ids, static_cast<uint32_t>(i + 1));
+      Put32(ids, 0xFFFFFFFFu);
+      Put32(ids, 1);
+    }
+    WriteAll(folder + "/xidbata", ids);
+    WriteAll(folder + "/xidrbata", zero);
+  }
+
+ private:
+  std::string fs_;
+  std::vector<uint32_t> firsts_;
+};
+
+}  // namespace
+
 TEST_F(BooksFixture, BookFromTheWindowsProgramOpensWithItsCaptionAndNotes) {
-  // The stores come from this program's engine, whose files are byte for byte those of the
-  // Windows program; the book.cini is written as the Windows program writes it: the ANSI code
-  // page (Windows-1251), CR LF, no final line break.
   const std::string name = "book3141592653";
   const std::string folder = dir_ + "data/" + name;
-  fs::create_directories(folder + "/cat");
-  fs::create_directories(folder + "/notes");
+  // The categories: one with the note, one empty.
+  WindowsStore cat;
   {
-    DBScriv db(StringXP<char>(folder.c_str()));
-    std::unique_ptr<NoteCategory> cat(static_cast<NoteCategory*>(NewCategoryObject()));
-    cat->caption = StringXP<char16_t>(u"Рецепты");
-    cat->colour = 0x00FFC080;
-    uint32_t id = db.AddCategory(cat.get());
-    std::unique_ptr<RecordedNote> note(static_cast<RecordedNote*>(NewNoteObject()));
-    note->categoryId = id;
-    note->title = StringXP<char16_t>(u"Борщ");
-    note->text = StringXP<char16_t>(u"<html><head><title>Борщ</title></head><body>Свёкла</body></html>");
-    db.AddNote(note.get());
+    std::string p;
+    WindowsStore::Put32(p, 0x0080C0FF);
+    p += WindowsStore::Wide(u"Рецепты") + WindowsStore::Wide(u"Что готовить");
+    WindowsStore::Put32(p, 1);
+    WindowsStore::Put32(p, 1);
+    cat.Add(p);
+    std::string q;
+    WindowsStore::Put32(q, 0x00FF8000);
+    q += WindowsStore::Wide(u"Покупки") + WindowsStore::Wide(u"");
+    WindowsStore::Put32(q, 0);
+    cat.Add(q);
   }
-  CategoryList = nullptr;
-  RecordList = nullptr;
-  // "Мои заметки" and "Описание" in Windows-1251.
+  cat.Write(folder + "/cat");
+  // The note: long enough for a chain of three clusters, with a picture.
+  std::u16string body;
+  for (int i = 0; i < 60; ++i) body += u"Свёкла, морковь. ";
+  const std::u16string html = u"<html><head><title>Борщ</title></head><body>" + body + u"<img src=\"0.gif\"></body></html>";
+  const std::string picture("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14);
+  WindowsStore notes;
+  {
+    std::string p;
+    WindowsStore::Put32(p, 1);
+    p += WindowsStore::Wide(u"Борщ") + WindowsStore::Wide(html);
+    WindowsStore::Put32(p, 0);  // no texts with numbers
+    WindowsStore::Put32(p, 1);  // one file
+    p += WindowsStore::Wide(u"0.gif") + WindowsStore::Block(picture);
+    WindowsStore::Put32(p, 0);  // no attachments
+    notes.Add(p);
+  }
+  notes.Write(folder + "/notes");
+  ASSERT_GT(fs::file_size(folder + "/notes/fs"), 682u * 2);
+  // book.cini as the Windows program writes it: the ANSI code page (Windows-1251), CR LF, no
+  // final line break. "Мои заметки" and "Описание".
   const std::string caption1251 = "\xCC\xEE\xE8 \xE7\xE0\xEC\xE5\xF2\xEA\xE8";
   const std::string description1251 = "\xCE\xEF\xE8\xF1\xE0\xED\xE8\xE5";
   WriteAll(folder + "/book.cini", "CAPTION\r\n" + caption1251 + "\r\nINDEX\r\n0\r\nDESCRIPTION\r\n" +
@@ -593,17 +695,29 @@ TEST_F(BooksFixture, BookFromTheWindowsProgramOpensWithItsCaptionAndNotes) {
   SetKey("CURRENT_BOOK", name);
   Start();
   ASSERT_NE(CurrentDB, nullptr);
+  EXPECT_TRUE(CurrentDB->DamagedRecords().empty()) << CurrentDB->DamagedRecordsText();
   EXPECT_EQ(FormSecond->LabelNameBook->Caption(), "Мои заметки");
   EXPECT_EQ(FormScrivalon->Books1->Items(0)->Caption(), "Мои заметки");
+  EXPECT_TRUE(FormScrivalon->Books1->Items(0)->Checked());
   EXPECT_NE(FormSecond->LabelNameBook->Hint().find("Описание\r\n2"), std::string::npos);
-  ASSERT_EQ(CategoryList->Count(), 1u);
+  ASSERT_EQ(CategoryList->Count(), 2u);
   EXPECT_EQ(CategoryList->At(0).caption.ToStdString(), u"Рецепты");
-  ASSERT_EQ(FormSecond->TabImages.size(), 1u);
+  EXPECT_EQ(CategoryList->At(0).colour, 0x0080C0FFu);
+  ASSERT_EQ(FormSecond->TabImages.size(), 2u);
+  EXPECT_EQ(FormSecond->TabImages[0]->Tag(), 1);
+  EXPECT_EQ(FormSecond->TabImages[0]->Hint(), "Что готовить");
   // A tab the height of its caption's width (7 characters of 6 pixels) and 13 more.
   EXPECT_EQ(FormSecond->TabImages[0]->Picture()->Height(), 7 * 6 + 13);
-  CurrentDB->SelectCategory(CategoryList->At(0).id);
+  CurrentDB->SelectCategory(1);
   ASSERT_EQ(RecordList->Count(), 1u);
-  EXPECT_EQ(RecordList->At(0).title.ToStdString(), u"Борщ");
+  const RecordedNote& note = RecordList->At(0);
+  EXPECT_EQ(note.title.ToStdString(), u"Борщ");
+  EXPECT_EQ(std::u16string(note.text.c_str(), note.text.Length()), html);
+  EXPECT_EQ(note.created, 1262304000u);
+  ASSERT_EQ(note.files.size(), 1u);
+  EXPECT_EQ(note.files[0].first.ToStdString(), u"0.gif");
+  ASSERT_EQ(note.files[0].second.Count(), picture.size());
+  EXPECT_EQ(std::memcmp(note.files[0].second.Data(), picture.data(), picture.size()), 0);
   // Editing the book through the manager keeps its notes and reads back.
   WithManager([&](TFormManagerBook& m) {
     driver_->AnswerModal([](TForm& f) {
@@ -616,6 +730,8 @@ TEST_F(BooksFixture, BookFromTheWindowsProgramOpensWithItsCaptionAndNotes) {
   });
   EXPECT_EQ(SIniFileClass(folder + "/book.cini").GetString("CAPTION"), "Мои заметки");
   EXPECT_TRUE(FormScrivalon->Books1->Items(0)->Checked());
+  CurrentDB->SelectCategory(1);
+  EXPECT_EQ(RecordList->Count(), 1u);
 }
 
 // ---- the dialog frame and the teaching hint ------------------------------------------------------
