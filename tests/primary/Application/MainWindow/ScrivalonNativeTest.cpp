@@ -10,6 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <poll.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -48,12 +51,22 @@ std::string Capture(const std::string& command) {
   return out;
 }
 
-pid_t Spawn(const std::vector<std::string>& argv) {
+// Starts a program with this process's environment, but with runtimeDir as XDG_RUNTIME_DIR:
+// each test's programs hold their own single-instance lock, so tests running side by side do
+// not end each other's programs.
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& runtimeDir) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(*e);
+  env.push_back("XDG_RUNTIME_DIR=" + runtimeDir);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+  if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) != 0) return -1;
   return pid;
 }
 
@@ -86,6 +99,56 @@ bool Screenshot(const std::string& windowId, const std::string& png) {
   return std::system(cmd.c_str()) == 0 && fs::exists(png) && fs::file_size(png) > 1000;
 }
 
+// A virtual X server of this test alone (tests run side by side must not see each other's
+// windows): started with -displayfd, it reports the display number it took. Null when Xvfb
+// cannot be started.
+class PrivateDisplay {
+ public:
+  bool Start() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> argv = {"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0",
+                                     "1600x1200x24", "-nolisten", "tcp"};
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    int rc = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+      close(fds[0]);
+      pid_ = -1;
+      return false;
+    }
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 10000) > 0) {
+      char c;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) return false;
+    display_ = ":" + number;
+    return true;
+  }
+  ~PrivateDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& Display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
 void WriteBook(const std::string& folder, const std::string& caption) {
   fs::create_directories(folder + "/cat");
   fs::create_directories(folder + "/notes");
@@ -102,7 +165,11 @@ void WriteBook(const std::string& folder, const std::string& caption) {
 class ProgramFolderCopy : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    display_ = std::make_unique<PrivateDisplay>();
+    if (display_->Start())
+      setenv("DISPLAY", display_->Display().c_str(), 1);
+    else if (!std::getenv("DISPLAY"))
+      GTEST_SKIP() << "no display";
     char templ[] = "/tmp/scriv-native-XXXXXX";
     ASSERT_NE(mkdtemp(templ), nullptr);
     dir_ = std::string(templ) + "/";
@@ -112,6 +179,8 @@ class ProgramFolderCopy : public ::testing::Test {
                fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     }
     fs::create_directories(dir_ + "data");
+    fs::create_directories(dir_ + "run");
+    fs::permissions(dir_ + "run", fs::perms::owner_all);
     std::string savedFolder = ProgramFolder;
     ProgramFolder = dir_;
     WriteBook(dir_ + "data/book1", "Travel Notes");
@@ -133,16 +202,18 @@ class ProgramFolderCopy : public ::testing::Test {
     }
     std::error_code ec;
     if (!dir_.empty()) fs::remove_all(dir_, ec);
+    display_.reset();
   }
   std::string GetKey(const char* key) { return SIniFileClass(dir_ + "sys.cini").GetString(key); }
 
+  std::unique_ptr<PrivateDisplay> display_;
   std::string dir_;
   std::vector<pid_t> children_;
 };
 
 TEST_F(ProgramFolderCopy, RealScrivalonStartsOnceShowsItsWindowAndClosesFromItsMenu) {
   ASSERT_TRUE(fs::exists(dir_ + "scrivalon"));
-  pid_t pid = Spawn({dir_ + "scrivalon"});
+  pid_t pid = Spawn({dir_ + "scrivalon"}, dir_ + "run");
   ASSERT_GT(pid, 0);
   children_.push_back(pid);
   std::string window = WaitWindow("^Scrivalon", 30000);
@@ -153,7 +224,7 @@ TEST_F(ProgramFolderCopy, RealScrivalonStartsOnceShowsItsWindowAndClosesFromItsM
   EXPECT_TRUE(Screenshot(window, kShots + "/scrivalon_main_window.png"));
 
   // A second start ends at once and silently.
-  pid_t second = Spawn({dir_ + "scrivalon"});
+  pid_t second = Spawn({dir_ + "scrivalon"}, dir_ + "run");
   ASSERT_GT(second, 0);
   EXPECT_EQ(WaitExit(second, 5000), 0);
 
@@ -174,14 +245,15 @@ TEST_F(ProgramFolderCopy, RealScrivalonStartsOnceShowsItsWindowAndClosesFromItsM
 }
 
 TEST_F(ProgramFolderCopy, RealScrivalonWithoutADisplaySaysSo) {
-  std::string out = Capture("env -u DISPLAY -u WAYLAND_DISPLAY '" + dir_ + "scrivalon' 2>&1; echo \"exit=$?\"");
+  std::string out = Capture("env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR='" + dir_ + "run' '" + dir_ +
+                            "scrivalon' 2>&1; echo \"exit=$?\"");
   EXPECT_NE(out.find("display"), std::string::npos) << out;
   EXPECT_NE(out.find("exit=1"), std::string::npos) << out;
 }
 
 TEST_F(ProgramFolderCopy, RealLanternviewShowsATopic) {
   ASSERT_TRUE(fs::exists(dir_ + "lanternview"));
-  pid_t pid = Spawn({dir_ + "lanternview", "help/Help_English.htm", "NULL", "2", "600", "700"});
+  pid_t pid = Spawn({dir_ + "lanternview", "help/Help_English.htm", "NULL", "2", "600", "700"}, dir_ + "run");
   ASSERT_GT(pid, 0);
   children_.push_back(pid);
   std::string window = WaitWindow("^VornHelp: ", 30000);
