@@ -244,9 +244,13 @@ TEST_F(ProgramFolderCopy, RealScrivalonStartsOnceShowsItsWindowAndClosesFromItsM
               fs::recursive_directory_iterator(dir_ + "temp") == fs::recursive_directory_iterator());
 }
 
-TEST_F(ProgramFolderCopy, RealScrivalonWithoutADisplaySaysSo) {
+TEST_F(ProgramFolderCopy, RealProgramsWithoutADisplaySaySo) {
   std::string out = Capture("env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR='" + dir_ + "run' '" + dir_ +
                             "scrivalon' 2>&1; echo \"exit=$?\"");
+  EXPECT_NE(out.find("display"), std::string::npos) << out;
+  EXPECT_NE(out.find("exit=1"), std::string::npos) << out;
+  out = Capture("env -u DISPLAY -u WAYLAND_DISPLAY '" + dir_ +
+                "lanternview' Help_English.htm NULL 0 600 700 2>&1; echo \"exit=$?\"");
   EXPECT_NE(out.find("display"), std::string::npos) << out;
   EXPECT_NE(out.find("exit=1"), std::string::npos) << out;
 }
