@@ -411,6 +411,8 @@ void TFormScrivalon::BuildControls() {
   ToolButton14->OnClick = BindEvent(this, &F::ToolButton14Click);
 
   // ---- form events ----
+  // The window opens at the screen centre once; shown again (auto-hide), it stays where it is.
+  OnShow = [this](TObject*) { SetPosition(poDesigned); };
   OnCanResize = BindEvent(this, &F::FormCanResize);
   OnClose = BindEvent(this, &F::FormClose);
   OnMenuOpen = BindEvent(this, &F::MenuMessageInit);

@@ -405,6 +405,9 @@ TEST_F(MainWindowTest, AutoHideWithDelayZeroHidesAtOnceAndTheStripBringsItBack) 
   driver_->Advance(100);
   EXPECT_TRUE(f->Visible());
   EXPECT_TRUE(FormSecond->Topmost());
+  // It comes back where it was, not at the screen centre of its first showing.
+  EXPECT_EQ(f->Left(), 100);
+  EXPECT_EQ(f->Top(), 100);
 }
 
 TEST_F(MainWindowTest, AnOpenMenuPausesTheProbeUntilTheLastOneCloses) {
