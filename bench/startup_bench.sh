@@ -41,6 +41,11 @@ for i, l in enumerate(lines[:-1]):
 open(path, 'w', newline='').write('\r\n'.join(lines))
 PY
 
+# A single-instance lock of its own, so that a Scrivalon already running does not end the runs.
+mkdir -p "$WORK/run"
+chmod 700 "$WORK/run"
+export XDG_RUNTIME_DIR="$WORK/run"
+
 now_ms() { date +%s%3N; }
 times=()
 for run in $(seq 1 "$RUNS"); do
