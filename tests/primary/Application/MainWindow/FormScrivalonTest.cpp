@@ -431,6 +431,27 @@ TEST_F(MainWindowTest, AnOpenMenuPausesTheProbeUntilTheLastOneCloses) {
   EXPECT_FALSE(f->Visible());
 }
 
+TEST_F(MainWindowTest, AroundADialogTheHiddenWindowShowsWithoutTakingTheActivation) {
+  SetKey("AUTO_HIDE_PANEL", "1");
+  SetKey("CURRENT_HIDE_PERIOD", "0");
+  Start();
+  TFormScrivalon* f = FormScrivalon;
+  driver_->SetCursor(TPoint(5000, 5000));
+  driver_->Advance(100);
+  ASSERT_FALSE(f->Visible());
+  FormSecond->Activate();
+  f->ShowForDialog();
+  EXPECT_TRUE(f->Visible());
+  EXPECT_EQ(Application->ActiveForm(), FormSecond);
+  f->HideAfterDialog();
+  EXPECT_FALSE(f->Visible());
+  // With auto-hide off the window is left as it is.
+  f->AutoHidePanel->SetChecked(false);
+  f->Show();
+  f->HideAfterDialog();
+  EXPECT_TRUE(f->Visible());
+}
+
 TEST_F(MainWindowTest, ChoosingAHideDelayKeepsItInSettings) {
   SetKey("HIDE_PERIODS", "0 500 1000");
   Start();
