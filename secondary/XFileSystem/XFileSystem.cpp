@@ -115,6 +115,7 @@ XFileSystem::XFileSystem(const char* folderPath, uint8_t mode, int32_t bufSize, 
         if (!host)
             Fail(XFS_MOUNT, kCannotMount, __LINE__);
         ApplyMode(host, &hostBuffer);
+        hostIO.Attach(host, Direct());
 
         stacks.reserve(static_cast<size_t>(maximumClass) + 1);
         stackBuffers.resize(static_cast<size_t>(maximumClass) + 1);
@@ -132,6 +133,10 @@ XFileSystem::XFileSystem(const char* folderPath, uint8_t mode, int32_t bufSize, 
                 Sync(s);
             }
         }
+        stackIO.resize(stacks.size());
+        for (size_t k = 0; k < stacks.size(); ++k)
+            stackIO[k].Attach(stacks[k], Direct());
+        zeros.assign(static_cast<size_t>(ClusterSize(maximumClass)) + HeaderSize, 0);
     } catch (...) {
         for (FILE* s : stacks)
             std::fclose(s);
@@ -182,8 +187,62 @@ uint8_t XFileSystem::ClassForSize(uint32_t n) const
 
 int64_t XFileSystem::HostLength()
 {
-    Sync(host);
-    return storestream::Length(host);
+    return hostIO.Length();
+}
+
+void XFileSystem::BeginCall()
+{
+    hostIO.Forget();
+    for (BatchedFile& s : stackIO)
+        s.Forget();
+    readAhead = 0;
+}
+
+void XFileSystem::EndCall()
+{
+    bool ok = hostIO.Flush();
+    for (BatchedFile& s : stackIO)
+        ok = s.Flush() && ok;
+    if (!ok)
+        Fail(XFS_FULL, kFull, __LINE__);
+}
+
+void XFileSystem::FlushQuietly()
+{
+    hostIO.Flush();
+    for (BatchedFile& s : stackIO)
+        s.Flush();
+}
+
+// Runs the body of a public call: whatever it wrote has reached the files
+// when the call returns, also when it fails part of the way.
+template <class Body> auto XFileSystem::InCall(Body body) -> decltype(body())
+{
+    BeginCall();
+    try {
+        auto result = body();
+        EndCall();
+        return result;
+    } catch (...) {
+        FlushQuietly();
+        throw;
+    }
+}
+
+void XFileSystem::HostWrite(int64_t offset, const void* data, size_t n)
+{
+    if (offset < 0)
+        Fail(XFS_NO_CLUSTER, kNoCluster, __LINE__);
+    if (!hostIO.Write(offset, data, n))
+        Fail(XFS_FULL, kFull, __LINE__);
+}
+
+void XFileSystem::StackWrite(BatchedFile& s, int64_t offset, int32_t value)
+{
+    unsigned char b[4];
+    le::PutS32(b, value);
+    if (!s.Write(offset, b, 4))
+        Fail(XFS_FULL, kFull, __LINE__);
 }
 
 void XFileSystem::CheckClusterOffset(int64_t offset, uint8_t cls, int code, const char* message, unsigned line)
@@ -217,13 +276,10 @@ void XFileSystem::CheckOpen()
         Fail(XFS_NO_START, kStartClass, __LINE__);
 }
 
-void XFileSystem::ReadHeader(ClusterHeader& header, int32_t offset)
+void XFileSystem::ReadHeader(ClusterHeader& header, int32_t offset, size_t ahead)
 {
     unsigned char b[HeaderSize];
-    Sync(host);
-    if (!storestream::SeekTo(host, offset))
-        Fail(XFS_NO_CLUSTER, kNoCluster, __LINE__);
-    if (std::fread(b, 1, HeaderSize, host) != static_cast<size_t>(HeaderSize))
+    if (!hostIO.Read(offset, b, HeaderSize, ahead))
         Fail(XFS_NO_CLUSTER, kNoCluster, __LINE__);
     header = DecodeHeader(b);
 }
@@ -234,20 +290,15 @@ void XFileSystem::WriteHeader(const ClusterHeader& header, int32_t offset)
     currentHeader = header;
     unsigned char b[HeaderSize];
     EncodeHeader(header, b);
-    Sync(host);
-    if (!storestream::SeekTo(host, offset))
-        Fail(XFS_NO_CLUSTER, kNoCluster, __LINE__);
-    if (std::fwrite(b, 1, HeaderSize, host) != static_cast<size_t>(HeaderSize))
-        Fail(XFS_FULL, kFull, __LINE__);
-    Sync(host);
+    HostWrite(offset, b, HeaderSize);
 }
 
 // Reads a header of the open chain: the cluster must lie inside "fs" and
 // carry the chain's class and a "used" its data area can hold.
-void XFileSystem::ReadChainHeader(ClusterHeader& header, int32_t offset, uint8_t cls)
+void XFileSystem::ReadChainHeader(ClusterHeader& header, int32_t offset, uint8_t cls, size_t ahead)
 {
     CheckClusterOffset(offset, cls, XFS_NO_CLUSTER, kNoCluster, __LINE__);
-    ReadHeader(header, offset);
+    ReadHeader(header, offset, ahead);
     if (header.cls != cls || header.used < 0 || static_cast<uint32_t>(header.used) > ClusterSize(cls))
         Fail(XFS_HEADER_DAMAGED, kHeaderDamaged, __LINE__);
 }
@@ -260,68 +311,48 @@ void XFileSystem::WriteCurrentData(const unsigned char* data, uint32_t n)
         Fail(XFS_NO_START, kStartClass, __LINE__);
     if (n > ClusterSize(firstHeader.cls))
         Fail(XFS_CLUSTER_SIZE, kClusterSize, __LINE__);
-    Sync(host);
-    if (!storestream::SeekTo(host, static_cast<int64_t>(currentOffset) + HeaderSize))
-        Fail(XFS_NO_CLUSTER, kNoCluster, __LINE__);
-    if (n > 0 && std::fwrite(data, 1, n, host) != n)
-        Fail(XFS_FULL, kFull, __LINE__);
-    Sync(host);
+    HostWrite(static_cast<int64_t>(currentOffset) + HeaderSize, data, n);
 }
 
-void XFileSystem::ReadCurrentData(unsigned char* buffer, uint32_t from, uint32_t n)
+void XFileSystem::ReadCurrentData(unsigned char* buffer, uint32_t from, uint32_t n, size_t ahead)
 {
     if (n == 0)
         return;
-    Sync(host);
-    if (!storestream::ReadAt(host, static_cast<int64_t>(currentOffset) + HeaderSize + from, buffer, n))
+    if (!hostIO.Read(static_cast<int64_t>(currentOffset) + HeaderSize + from, buffer, n, ahead))
         Fail(XFS_NO_CLUSTER, kNoCluster, __LINE__);
 }
 
 void XFileSystem::PushFree(int32_t offset, uint8_t cls)
 {
-    FILE* s = stacks.at(cls);
+    BatchedFile& s = stackIO.at(cls);
     unsigned char b[4];
-    Sync(s);
-    const int64_t length = storestream::Length(s);
-    if (!storestream::ReadAt(s, 0, b, 4))
+    if (!s.Read(0, b, 4))
         Fail(XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
     const int32_t top = le::GetS32(b);
-    if (top < 0 || top % 4 != 0 || (top > 0 && top + 4 > length))
+    if (top < 0 || top % 4 != 0 || (top > 0 && top + 4 > s.Length()))
         Fail(XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
     if (static_cast<int64_t>(top) + 8 > kMaxOffset)
         Fail(XFS_FULL, kFull, __LINE__);
-    le::PutS32(b, offset);
-    if (!storestream::SeekTo(s, static_cast<int64_t>(top) + 4))
-        Fail(XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
-    if (std::fwrite(b, 1, 4, s) != 4)
-        Fail(XFS_FULL, kFull, __LINE__);
-    Sync(s);
-    le::PutS32(b, top + 4);
-    if (!storestream::WriteAt(s, 0, b, 4))
-        Fail(XFS_FULL, kFull, __LINE__);
-    Sync(s);
+    StackWrite(s, static_cast<int64_t>(top) + 4, offset);
+    StackWrite(s, 0, top + 4);
 }
 
+// The top is read first: taking from an empty stack costs no more than that.
 int32_t XFileSystem::PopFree(uint8_t cls)
 {
-    FILE* s = stacks.at(cls);
+    BatchedFile& s = stackIO.at(cls);
     unsigned char b[4];
-    Sync(s);
-    const int64_t length = storestream::Length(s);
-    if (!storestream::ReadAt(s, 0, b, 4))
+    if (!s.Read(0, b, 4))
         Fail(XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
     const int32_t top = le::GetS32(b);
     if (top == 0)
         return -1;
-    if (top < 0 || top % 4 != 0 || top + 4 > length)
+    if (top < 0 || top % 4 != 0 || top + 4 > s.Length())
         Fail(XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
-    if (!storestream::ReadAt(s, top, b, 4))
+    if (!s.Read(top, b, 4))
         Fail(XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
     const int32_t entry = le::GetS32(b);
-    le::PutS32(b, top - 4);
-    if (!storestream::WriteAt(s, 0, b, 4))
-        Fail(XFS_FULL, kFull, __LINE__);
-    Sync(s);
+    StackWrite(s, 0, top - 4);
     return entry;
 }
 
@@ -336,22 +367,19 @@ int32_t XFileSystem::AllocateCluster()
         const int64_t size = static_cast<int64_t>(ClusterSize(cls)) + HeaderSize;
         if (end < 0 || end + size > kMaxOffset)
             Fail(XFS_FULL, kFull, __LINE__);
-        std::vector<unsigned char> blank(static_cast<size_t>(size), 0);
-        if (!storestream::WriteAt(host, end, blank.data(), blank.size()))
-            Fail(XFS_FULL, kFull, __LINE__);
-        Sync(host);
+        HostWrite(end, zeros.data(), static_cast<size_t>(size));
         return static_cast<int32_t>(end);
     }
     // A stack entry must name a cluster of this class inside "fs".
     CheckClusterOffset(p, cls, XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
     ClusterHeader h;
-    ReadHeader(h, p);
+    ReadHeader(h, p, readAhead);
     if (h.cls != cls)
         Fail(XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
     if (h.next == -1)
         return p;
     ClusterHeader n;
-    ReadChainHeader(n, h.next, cls);
+    ReadChainHeader(n, h.next, cls, readAhead);
     if (n.previous != p)
         Fail(XFS_BROKEN_LINK, kBrokenLink, __LINE__);
     PushFree(h.next, cls);
@@ -369,11 +397,13 @@ int32_t XFileSystem::Create(uint32_t sizeHint)
     firstHeader.next = -1;
     firstHeader.total = 0;
     try {
-        const int32_t offset = AllocateCluster();
-        firstOffset = offset;
-        currentStart = 0;
-        WriteHeader(firstHeader, offset);
-        return offset;
+        return InCall([&] {
+            const int32_t offset = AllocateCluster();
+            firstOffset = offset;
+            currentStart = 0;
+            WriteHeader(firstHeader, offset);
+            return offset;
+        });
     } catch (...) {
         Close();
         throw;
@@ -384,6 +414,16 @@ bool XFileSystem::Open(int32_t offset)
 {
     Close();
     try {
+        return InCall([&] { return OpenAt(offset); });
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+bool XFileSystem::OpenAt(int32_t offset)
+{
+    {
         // The first cluster: inside "fs", a known class, and a length the
         // clusters of "fs" could hold at all.
         if (offset < 0 || static_cast<int64_t>(offset) + HeaderSize > HostLength())
@@ -404,17 +444,16 @@ bool XFileSystem::Open(int32_t offset)
         position = 0;
         currentStart = 0;
         return true;
-    } catch (...) {
-        Close();
-        throw;
     }
 }
 
 bool XFileSystem::Free()
 {
     CheckOpen();
-    PushFree(firstOffset, firstHeader.cls);
-    return true;
+    return InCall([&] {
+        PushFree(firstOffset, firstHeader.cls);
+        return true;
+    });
 }
 
 void XFileSystem::Advance()
@@ -422,7 +461,7 @@ void XFileSystem::Advance()
     if (currentHeader.next == -1)
         Fail(XFS_BROKEN_LINK, kBrokenLink, __LINE__);
     ClusterHeader h;
-    ReadChainHeader(h, currentHeader.next, firstHeader.cls);
+    ReadChainHeader(h, currentHeader.next, firstHeader.cls, readAhead);
     if (h.previous != currentOffset)
         Fail(XFS_BROKEN_LINK, kBrokenLink, __LINE__);
     currentOffset = currentHeader.next;
@@ -445,17 +484,25 @@ void XFileSystem::ChainNew()
     currentStart += ClusterSize(firstHeader.cls);
 }
 
-bool XFileSystem::Write(const void* dataIn, uint32_t length)
+bool XFileSystem::Write(const void* data, uint32_t length)
 {
     CheckOpen();
     if (length == 0)
         return true;
+    return InCall([&] { return WriteAt(data, length); });
+}
+
+bool XFileSystem::WriteAt(const void* dataIn, uint32_t length)
+{
     const unsigned char* data = static_cast<const unsigned char*>(dataIn);
     const uint32_t d = ClusterSize(firstHeader.cls);
     const int64_t total = firstHeader.total;
     const int64_t pos = position == -2 ? total : position;
     if (pos < 0 || pos + static_cast<int64_t>(length) > kMaxOffset)
         Fail(XFS_FULL, kFull, __LINE__);
+    // Clusters reused or stepped onto are read ahead as far as this write goes.
+    readAhead = std::min<size_t>(BatchedFile::kMaxWindow,
+                                 (static_cast<size_t>(length) / d + 2) * (HeaderSize + static_cast<size_t>(d)));
 
     if (position == -2) {
         position = static_cast<int32_t>(total);
@@ -511,10 +558,7 @@ bool XFileSystem::Write(const void* dataIn, uint32_t length)
         first.total = static_cast<int32_t>(end);
         unsigned char b[HeaderSize];
         EncodeHeader(first, b);
-        Sync(host);
-        if (!storestream::WriteAt(host, firstOffset, b, HeaderSize))
-            Fail(XFS_FULL, kFull, __LINE__);
-        Sync(host);
+        HostWrite(firstOffset, b, HeaderSize);
         firstHeader = first;
         if (currentOffset == firstOffset)
             currentHeader.total = first.total;
@@ -527,10 +571,15 @@ bool XFileSystem::Write(const void* dataIn, uint32_t length)
     return true;
 }
 
-uint32_t XFileSystem::Read(void* bufferOut, uint32_t length)
+uint32_t XFileSystem::Read(void* buffer, uint32_t length)
 {
     if (position == -2 || position < 0 || length == 0 || firstOffset < 0)
         return 0;
+    return InCall([&] { return ReadAt(buffer, length); });
+}
+
+uint32_t XFileSystem::ReadAt(void* bufferOut, uint32_t length)
+{
     unsigned char* buffer = static_cast<unsigned char*>(bufferOut);
     const uint32_t d = ClusterSize(firstHeader.cls);
     const int64_t total = firstHeader.total;
@@ -549,7 +598,13 @@ uint32_t XFileSystem::Read(void* bufferOut, uint32_t length)
         // The cluster must hold every byte up to the length of the inner file.
         if (o + k > static_cast<uint32_t>(currentHeader.used))
             Fail(XFS_HEADER_DAMAGED, kHeaderDamaged, __LINE__);
-        ReadCurrentData(buffer + copied, o, k);
+        // The clusters this read still needs usually follow this one in
+        // "fs": read them with it, headers included.
+        const int64_t after = want - copied - k;
+        const int64_t clusters = (after + d - 1) / d;
+        readAhead = static_cast<size_t>(std::min<int64_t>(
+            BatchedFile::kMaxWindow, (d - o - k) + clusters * (HeaderSize + static_cast<int64_t>(d))));
+        ReadCurrentData(buffer + copied, o, k, readAhead);
         copied += k;
     }
     // Bytes asked for beyond the end of the inner file come back as zeros.

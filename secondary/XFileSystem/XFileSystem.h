@@ -4,6 +4,8 @@
 // is kept in "fsclsize". Failures are thrown as plain integer codes.
 #pragma once
 
+#include "secondary/XFileSystem/BatchedFile.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -67,20 +69,34 @@ private:
     int32_t AllocateCluster();
     void PushFree(int32_t offset, uint8_t cls);
     int32_t PopFree(uint8_t cls);
-    void ReadHeader(ClusterHeader& header, int32_t offset);
+    void ReadHeader(ClusterHeader& header, int32_t offset, size_t ahead = 0);
     void WriteHeader(const ClusterHeader& header, int32_t offset);
     void WriteCurrentData(const unsigned char* data, uint32_t n);
-    void ReadCurrentData(unsigned char* buffer, uint32_t from, uint32_t n);
+    void ReadCurrentData(unsigned char* buffer, uint32_t from, uint32_t n, size_t ahead = 0);
+    void HostWrite(int64_t offset, const void* data, size_t n);
+    void StackWrite(BatchedFile& s, int64_t offset, int32_t value);
+    // Every public call runs between these: BeginCall trusts nothing read
+    // before; EndCall hands every collected write to the files.
+    void BeginCall();
+    void EndCall();
+    void FlushQuietly();
+    template <class Body> auto InCall(Body body) -> decltype(body());
 
     void Fail(int code, const char* message, unsigned line);
     void Sync(FILE* f);
+    // Modes whose streams never hold data of their own (unbuffered, or
+    // flushed around every access) read and write the descriptors directly.
+    bool Direct() const { return bufferMode == 0 || bufferMode == 2 || bufferMode == 3; }
     void ApplyMode(FILE* f, std::vector<char>* ownBuffer);
     int64_t HostLength();
     void CheckClusterOffset(int64_t offset, uint8_t cls, int code, const char* message, unsigned line);
-    void ReadChainHeader(ClusterHeader& header, int32_t offset, uint8_t cls);
+    void ReadChainHeader(ClusterHeader& header, int32_t offset, uint8_t cls, size_t ahead = 0);
     void Advance();
     void ChainNew();
     void CheckOpen();
+    bool OpenAt(int32_t offset);
+    bool WriteAt(const void* data, uint32_t length);
+    uint32_t ReadAt(void* buffer, uint32_t length);
 
     int32_t baseClusterSize;
     uint8_t maximumClass;
@@ -88,6 +104,12 @@ private:
     std::vector<FILE*> stacks;
     std::vector<char> hostBuffer;
     std::vector<std::vector<char>> stackBuffers;
+    // Call-scoped reads and collected writes of "fs" and of each stack.
+    BatchedFile hostIO;
+    std::vector<BatchedFile> stackIO;
+    // Bytes of "fs" worth reading ahead in the current call.
+    size_t readAhead = 0;
+    std::vector<unsigned char> zeros;
     int32_t currentOffset = -1;
     ClusterHeader currentHeader;
     int32_t position = -1;
