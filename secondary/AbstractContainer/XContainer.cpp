@@ -8,8 +8,10 @@
 #include "secondary/XFileSystem/LittleEndian.h"
 #include "secondary/XFunc/XFunc.h"
 
+#include <cstring>
 #include <ctime>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -137,13 +139,12 @@ XFSWrapper& XContainer::Storage()
 void XContainer::ReadObject(XObject& object)
 {
     XFSWrapper& s = Storage();
-    unsigned char b[4];
+    unsigned char b[8];
     if (s.Remaining() < 16)
         throw kDamagedObject;
-    s.Read(b, 4);
+    s.Read(b, 8);
     object.id = le::Get32(b);
-    s.Read(b, 4);
-    const uint32_t n = le::Get32(b);
+    const uint32_t n = le::Get32(b + 4);
     if (static_cast<uint64_t>(n) + 8 > s.Remaining())
         throw kDamagedObject;
     if (n == 0) {
@@ -153,28 +154,26 @@ void XContainer::ReadObject(XObject& object)
         s.Read(&text[0], n);
         object.name = StringXP<char>(text);
     }
-    s.Read(b, 4);
+    s.Read(b, 8);
     object.created = le::Get32(b);
-    s.Read(b, 4);
-    object.modified = le::Get32(b);
+    object.modified = le::Get32(b + 4);
     object.Read(s);
 }
 
+// The record header goes to the inner file in one write: the same bytes as
+// field by field, with one pass over the clusters instead of four.
 void XContainer::WriteObject(XObject& object)
 {
     XFSWrapper& s = Storage();
-    unsigned char b[4];
-    le::Put32(b, object.id);
-    s.Write(b, 4);
     const uint32_t n = object.name.Length();
-    le::Put32(b, n);
-    s.Write(b, 4);
+    std::vector<unsigned char> b(16 + static_cast<size_t>(n));
+    le::Put32(b.data(), object.id);
+    le::Put32(b.data() + 4, n);
     if (n > 0)
-        s.Write(object.name.c_str(), n);
-    le::Put32(b, object.created);
-    s.Write(b, 4);
-    le::Put32(b, object.modified);
-    s.Write(b, 4);
+        std::memcpy(b.data() + 8, object.name.c_str(), n);
+    le::Put32(b.data() + 8 + n, object.created);
+    le::Put32(b.data() + 12 + n, object.modified);
+    s.Write(b.data(), static_cast<uint32_t>(b.size()));
     object.Write(s);
 }
 

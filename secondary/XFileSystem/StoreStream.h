@@ -1,12 +1,16 @@
 // Small helpers over the C streams of a store folder: positioning with a
 // check that the stream really got there, the length of an open file, and
-// whole-field reads and writes at an offset.
+// whole-field reads and writes at an offset, through the stream or straight
+// on its descriptor.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace storestream {
 
@@ -53,6 +57,50 @@ inline bool WriteAt(FILE* f, int64_t offset, const void* data, size_t n)
     if (!SeekTo(f, offset))
         return false;
     return n == 0 || std::fwrite(data, 1, n, f) == n;
+}
+
+// The same on the descriptor of a stream whose own buffer never holds data
+// (every write to it goes through these): no seek, no stream buffer.
+inline int64_t DirectLength(FILE* f)
+{
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0)
+        return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+inline bool DirectReadAt(FILE* f, int64_t offset, void* buffer, size_t n)
+{
+    if (offset < 0)
+        return false;
+    unsigned char* p = static_cast<unsigned char*>(buffer);
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t r = pread(fileno(f), p + done, n - done, static_cast<off_t>(offset + done));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        done += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+inline bool DirectWriteAt(FILE* f, int64_t offset, const void* data, size_t n)
+{
+    if (offset < 0)
+        return false;
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t r = pwrite(fileno(f), p + done, n - done, static_cast<off_t>(offset + done));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        done += static_cast<size_t>(r);
+    }
+    return true;
 }
 
 } // namespace storestream

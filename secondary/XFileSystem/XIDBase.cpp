@@ -2,6 +2,9 @@
 // Only whole records count: a file whose length is not a multiple of 16 (an
 // append torn by a crash) keeps its earlier records where they are, and the
 // next record is written over the torn tail instead of behind it.
+// Every read and write goes straight to the descriptors (pread, pwrite,
+// fstat), so each change is in the file when the call returns and nothing
+// read earlier is trusted.
 #include "secondary/XFileSystem/XIDBase.h"
 
 #include "secondary/XFileSystem/LittleEndian.h"
@@ -39,8 +42,7 @@ XIDBase::~XIDBase()
 
 uint32_t XIDBase::RecordCount()
 {
-    std::fflush(records);
-    const int64_t length = storestream::Length(records);
+    const int64_t length = storestream::DirectLength(records);
     return length < 0 ? 0 : static_cast<uint32_t>(length / RecordSize);
 }
 
@@ -50,16 +52,15 @@ int32_t XIDBase::LastId()
     if (count == 0)
         return -1;
     unsigned char b[RecordSize];
-    if (!storestream::ReadAt(records, static_cast<int64_t>(count - 1) * RecordSize, b, RecordSize))
+    if (!storestream::DirectReadAt(records, static_cast<int64_t>(count - 1) * RecordSize, b, RecordSize))
         return -1;
     return le::GetS32(b + 4);
 }
 
 int32_t XIDBase::FreeCount()
 {
-    std::fflush(removed);
     unsigned char b[4];
-    if (!storestream::ReadAt(removed, 0, b, 4))
+    if (!storestream::DirectReadAt(removed, 0, b, 4))
         return 0;
     return le::GetS32(b);
 }
@@ -67,10 +68,9 @@ int32_t XIDBase::FreeCount()
 // The count of the removed-id stack, checked against the entries its file holds.
 int32_t XIDBase::ReadFreeCount()
 {
-    std::fflush(removed);
-    const int64_t length = storestream::Length(removed);
+    const int64_t length = storestream::DirectLength(removed);
     unsigned char b[4];
-    if (!storestream::ReadAt(removed, 0, b, 4))
+    if (!storestream::DirectReadAt(removed, 0, b, 4))
         throw static_cast<int>(XID_DAMAGED);
     const int32_t n = le::GetS32(b);
     if (n < 0 || 4 * (static_cast<int64_t>(n) + 1) > length)
@@ -82,13 +82,11 @@ void XIDBase::WriteFreeCount(int32_t n)
 {
     unsigned char b[4];
     le::PutS32(b, n);
-    storestream::WriteAt(removed, 0, b, 4);
-    std::fflush(removed);
+    storestream::DirectWriteAt(removed, 0, b, 4);
 }
 
 bool XIDBase::Put(uint32_t id, int32_t firstOffset, int32_t nodeOffset)
 {
-    std::fflush(records);
     if (id == 0)
         throw static_cast<int>(XID_ZERO);
     // Ids are added without gaps. The record count is what the file really
@@ -108,25 +106,22 @@ bool XIDBase::Put(uint32_t id, int32_t firstOffset, int32_t nodeOffset)
     le::PutS32(b + 8, nodeOffset);
     le::PutS32(b + 12, 1);
     const int64_t at = static_cast<int64_t>(id - 1) * RecordSize;
-    storestream::WriteAt(records, at, b, RecordSize);
-    std::fflush(records);
+    storestream::DirectWriteAt(records, at, b, RecordSize);
     return id > count;
 }
 
 int32_t XIDBase::Get(uint32_t id, bool wantNode)
 {
-    std::fflush(records);
     if (id == 0 || id > RecordCount())
         return -1;
     unsigned char b[RecordSize];
-    if (!storestream::ReadAt(records, static_cast<int64_t>(id - 1) * RecordSize, b, RecordSize))
+    if (!storestream::DirectReadAt(records, static_cast<int64_t>(id - 1) * RecordSize, b, RecordSize))
         return -1;
     return le::GetS32(b + (wantNode ? 8 : 0));
 }
 
 bool XIDBase::Remove(uint32_t id)
 {
-    std::fflush(records);
     if (id == 0 || id > RecordCount())
         return false;
     const int32_t n = ReadFreeCount();
@@ -135,11 +130,9 @@ bool XIDBase::Remove(uint32_t id)
     le::PutS32(b + 4, static_cast<int32_t>(id));
     le::PutS32(b + 8, -1);
     le::PutS32(b + 12, 0);
-    storestream::WriteAt(records, static_cast<int64_t>(id - 1) * RecordSize, b, RecordSize);
-    std::fflush(records);
+    storestream::DirectWriteAt(records, static_cast<int64_t>(id - 1) * RecordSize, b, RecordSize);
     le::PutS32(b, static_cast<int32_t>(id));
-    storestream::WriteAt(removed, 4 * (static_cast<int64_t>(n) + 1), b, 4);
-    std::fflush(removed);
+    storestream::DirectWriteAt(removed, 4 * (static_cast<int64_t>(n) + 1), b, 4);
     WriteFreeCount(n + 1);
     return true;
 }
