@@ -2,6 +2,7 @@
 // state through X11, windowing, standard dialogs, text metrics and picture decoding.
 #include "platform/wx/NativeBackend.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <vector>
@@ -100,8 +101,11 @@ class WxBackend : public Backend {
   // sets the timer for the next due model timer. True when anything ran.
   bool Check() {
     bool ran = false;
-    if (ScriptWait::Depth() > 0) {
-      if (!timer_.IsRunning()) timer_.StartOnce(10);
+    // A web view waiting for its script, or a loop that is not ours (a native dialog, a menu):
+    // the model's events wait until it ends.
+    if (ScriptWait::Depth() > 0 ||
+        (!frames_.empty() && wxEventLoopBase::GetActive() != frames_.back()->loop)) {
+      if (!timer_.IsRunning()) timer_.StartOnce(20);
       return false;
     }
     if (!frames_.empty()) {
@@ -115,7 +119,7 @@ class WxBackend : public Backend {
       // A handler may have run a nested loop meanwhile; look at the innermost one again.
       if (frames_.empty()) return ran;
       top = frames_.back();
-      if (!top->exiting && (*top->done)()) {
+      if (!top->exiting && wxEventLoopBase::GetActive() == top->loop && (*top->done)()) {
         top->exiting = true;
         top->loop->Exit();
       }
@@ -365,6 +369,15 @@ bool UseNativeBackend(std::string* error) {
     return false;
   }
   wxTheApp->SetExitOnFrameDelete(false);
+  // A failed toolkit check is written to standard error, never shown as a dialog.
+  wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                        const wxString& msg) {
+    std::fprintf(stderr, "wx check failed at %s:%d in %s: %s %s\n",
+                 static_cast<const char*>(file.utf8_str()), line,
+                 static_cast<const char*>(func.utf8_str()), static_cast<const char*>(cond.utf8_str()),
+                 static_cast<const char*>(msg.utf8_str()));
+  });
+  wxLog::SetLogLevel(wxLOG_Warning);
   wxInitAllImageHandlers();
   g_hints = new HintTracker;
   g_hints->timer.Bind(wxEVT_TIMER, [](wxTimerEvent&) {

@@ -3,8 +3,10 @@
 // a screenshot of a form with every kind of control for people to look at.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,10 +34,13 @@ namespace native = platform::native;
 
 constexpr int kTestSeconds = 90;
 
+pid_t g_xserver = 0;
+
 void OnAlarm(int) {
   const char msg[] = "native test timed out\n";
   ssize_t n = write(2, msg, sizeof msg - 1);
   (void)n;
+  if (g_xserver > 0) kill(g_xserver, SIGTERM);
   _exit(3);
 }
 
@@ -69,7 +74,6 @@ std::string Utf8(const std::u16string& s) {
 // Each test process gets an X server of its own, so that tests running in parallel do not
 // click into, type into or photograph each other's windows. Without Xvfb the display the
 // tests were started on is used.
-pid_t g_xserver = 0;
 
 void StopPrivateDisplay() {
   if (g_xserver > 0) {
@@ -90,6 +94,14 @@ void StartPrivateDisplay() {
   }
   if (pid == 0) {
     close(fds[0]);
+    // The server ends with the test process, however that ends.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+    }
     std::string fd = std::to_string(fds[1]);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten",
            "tcp", "-noreset", static_cast<char*>(nullptr));
@@ -370,6 +382,25 @@ TEST_F(NativeTest, MessageBoxIsShownAndAnswered) {
     EXPECT_NE(shown.find("Данная запись была изменена"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Изменение записи"), std::string::npos) << shown;
   }
+}
+
+TEST_F(NativeTest, ExceptionEscapingAHandlerIsShownAndTheLoopGoesOn) {
+  TForm* form = MakeForm(100, 100, 300, 200);
+  form->Show();
+  Application->SetTitle("Scrivalon");
+  std::vector<std::string> shown;
+  native::SetDialogShownHook([&] {
+    shown.push_back(native::ShownDialogText());
+    native::PressDialogButton(IDOK);
+  });
+  bool after = false;
+  platform::Post([] { throw Exception("File input-output error occurred"); });
+  platform::Post([] { throw 101; });
+  platform::Post([&] { after = true; });
+  ASSERT_TRUE(native::PumpUntil([&] { return after; }, 5000));
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], "Scrivalon\nFile input-output error occurred");
+  EXPECT_EQ(shown[1], "Scrivalon\n101");
 }
 
 TEST_F(NativeTest, TimersDoNotFireInsideAHandlerThatShowsABox) {
