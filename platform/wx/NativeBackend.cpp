@@ -451,6 +451,22 @@ void ClickAt(int screenX, int screenY) {
   sim.MouseClick(wxMOUSE_BTN_LEFT);
 }
 
+void DragFrom(int screenX, int screenY, int dx, int dy) {
+  wxUIActionSimulator sim;
+  sim.MouseMove(screenX, screenY);
+  PumpFor(50);
+  sim.MouseDown(wxMOUSE_BTN_LEFT);
+  PumpFor(100);
+  const int steps = 8;
+  for (int i = 1; i <= steps; ++i) {
+    sim.MouseMove(screenX + dx * i / steps, screenY + dy * i / steps);
+    PumpFor(40);
+  }
+  PumpFor(100);
+  sim.MouseUp(wxMOUSE_BTN_LEFT);
+  PumpFor(100);
+}
+
 void TypeText(const std::string& text) {
   wxUIActionSimulator sim;
   sim.Text(text.c_str());

@@ -38,6 +38,9 @@ bool PressDialogButton(int answer);
 std::string LastPrintPreviewPdf();
 // Real input through the X server (XTest): a left click at a screen point, typed text.
 void ClickAt(int screenX, int screenY);
+// Presses the left button at a screen point, moves the mouse by (dx, dy) in steps (running
+// the loop between them) and lets go.
+void DragFrom(int screenX, int screenY, int dx, int dy);
 void TypeText(const std::string& text);
 
 }  // namespace native

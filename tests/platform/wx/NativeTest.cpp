@@ -555,6 +555,56 @@ TEST_F(NativeTest, EditTextAndKeyFilter) {
   EXPECT_EQ(changes.back(), "Заметка");
 }
 
+TEST_F(NativeTest, BorderlessFormIsDraggedByItsBackground) {
+  TForm* form = MakeForm(200, 150, 300, 200);
+  form->SetBorderStyle(bsNone);
+  form->SetColor(clNavy);
+  form->OnMouseDown = [&](TObject*, TMouseButton button, TShiftState, int, int) {
+    if (button != mbLeft) return;
+    ReleaseCapture();
+    BeginSystemMove(form);
+  };
+  form->Show();
+  native::PumpFor(300);
+  native::DragFrom(250, 200, 60, 40);
+  EXPECT_TRUE(native::PumpUntil([&] { return form->Left() == 260 && form->Top() == 190; }, 2000))
+      << form->Left() << "," << form->Top();
+}
+
+TEST_F(NativeTest, MainMenuItemsAreChosenWithTheMouse) {
+  TForm* form = MakeForm(100, 100, 400, 300);
+  TMainMenu* menu = new TMainMenu(form);
+  TMenuItem* file = new TMenuItem(form);
+  file->SetCaption("&File");
+  menu->Items()->Add(file);
+  TMenuItem* toggle = new TMenuItem(form);
+  toggle->SetCaption("Auto hide");
+  toggle->SetAutoCheck(true);
+  file->Add(toggle);
+  form->SetMenu(menu);
+  std::vector<std::string> events;
+  toggle->OnClick = [&](TObject*) {
+    events.push_back(std::string("click checked=") + (toggle->Checked() ? "1" : "0"));
+  };
+  int opened = 0;
+  form->OnMenuOpen = [&](TObject*, TMenuItem*) { ++opened; };
+  form->Show();
+  native::PumpFor(400);
+  int barHeight = form->FrameInsets().Top;
+  ASSERT_GT(barHeight, 10) << "no menu bar";
+  for (int round = 0; round < 2; ++round) {
+    size_t before = events.size();
+    native::ClickAt(form->Left() + 18, form->Top() + barHeight / 2);
+    native::PumpUntil([&] { return opened > round; }, 2000);
+    native::PumpFor(300);
+    native::ClickAt(form->Left() + 40, form->Top() + barHeight + 14);
+    native::PumpUntil([&] { return events.size() > before; }, 2000);
+  }
+  std::vector<std::string> expected = {"click checked=1", "click checked=0"};
+  EXPECT_EQ(events, expected);
+  EXPECT_GE(opened, 2);
+}
+
 // ---- shaped windows ----
 
 TEST_F(NativeTest, ColourKeyAndRegionsShapeTheWindow) {
