@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need, then builds and runs every test:
-#  1. the normal build, all tests (the native ones under a virtual X display);
+#  1. the normal build: headless tests in parallel, then the native ones one at a
+#     time under a virtual X display (windows of parallel tests would fight for focus);
 #  2. a build under AddressSanitizer + UndefinedBehaviorSanitizer, headless tests;
 #  3. a clang build of the fuzz targets, each run for a bounded time.
 set -uo pipefail
@@ -17,7 +18,8 @@ run_ctest() { # build-dir, extra ctest arguments...
 echo "=== Build and test ==="
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
 cmake --build build -j"$JOBS" || exit 1
-xvfb-run -a -s "-screen 0 1600x1200x24" ctest --test-dir build --output-on-failure -j"$JOBS" -LE fuzz || status=1
+run_ctest build -LE 'native|fuzz'
+xvfb-run -a -s "-screen 0 1600x1200x24" ctest --test-dir build --output-on-failure -j1 -L native || status=1
 
 if [ "${SCRIV_SKIP_SANITIZE:-0}" != 1 ]; then
   echo "=== Sanitizer build (ASan + UBSan), headless tests ==="
