@@ -17,6 +17,7 @@ class GtkClipboardStore : public ClipboardStore {
     if (!cb) return out;
     GdkAtom* targets = nullptr;
     gint count = 0;
+    ScriptWait wait;  // GTK waits for the owner in a loop of its own
     if (gtk_clipboard_wait_for_targets(cb, &targets, &count) && targets) {
       for (gint i = 0; i < count; ++i) {
         gchar* name = gdk_atom_name(targets[i]);
@@ -33,6 +34,7 @@ class GtkClipboardStore : public ClipboardStore {
   bool Get(const std::string& mimeType, std::string& data) override {
     GtkClipboard* cb = Board();
     if (!cb) return false;
+    ScriptWait wait;
     if (mimeType == "text/plain" || mimeType == "text/plain;charset=utf-8" || mimeType == "UTF8_STRING") {
       gchar* text = gtk_clipboard_wait_for_text(cb);
       if (!text) return false;
@@ -62,6 +64,10 @@ class GtkClipboardStore : public ClipboardStore {
   bool Set(const std::map<std::string, std::string>& data) override {
     GtkClipboard* cb = Board();
     if (!cb) return false;
+    if (data.empty()) {
+      gtk_clipboard_clear(cb);
+      return true;
+    }
     Owned* owned = new Owned;
     owned->data = data;
     std::vector<GtkTargetEntry> targets;
@@ -98,7 +104,8 @@ class GtkClipboardStore : public ClipboardStore {
       delete owned;
       return false;
     }
-    gtk_clipboard_store(cb);
+    // A clipboard manager may keep the data after the program ends.
+    gtk_clipboard_set_can_store(cb, nullptr, 0);
     return true;
   }
 

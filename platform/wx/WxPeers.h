@@ -125,8 +125,8 @@ wxMenu* BuildPopupMenu(TMenu& menu);
 TMenuItem* MenuItemById(int id);
 TMenuItem* MenuItemOfWxMenu(wxMenu* menu);
 
-// While a web view waits for its script or page (it runs the toolkit's events meanwhile), the
-// model's loop delivers nothing.
+// While a web view waits for its script or page, or the clipboard for its owner (they run the
+// toolkit's events meanwhile), the model's loop delivers nothing.
 struct ScriptWait {
   ScriptWait() { ++Depth(); }
   ~ScriptWait() { --Depth(); }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/Clipboard.h"
 #include "platform/os/MessageBox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ComCtrls.h"
@@ -243,6 +244,47 @@ TEST_F(NativeTest, PrintPreviewShowsThePageJustNavigatedTo) {
   Application->Reset();
   native::PumpFor(100);
   EXPECT_NE(access(pdf.c_str(), F_OK), 0) << "the preview's PDF outlives its window";
+}
+
+TEST_F(NativeTest, CopiedPageReachesTheProgramAsHtmlFormat) {
+  WriteFile("copy.htm", "<html><body><p>Copied <b>text</b> Привет</p></body></html>");
+  TForm* form = MakeForm(0, 0, 500, 300);
+  TCppWebBrowser* browser = new TCppWebBrowser(form);
+  browser->SetParent(form);
+  browser->SetBounds(0, 0, 500, 300);
+  form->Show();
+  browser->Navigate(dir_ + "/copy.htm");
+  browser->ExecWB(OLECMDID_SELECTALL);
+  browser->ExecWB(OLECMDID_COPY);
+  std::string html;
+  bool copied = native::PumpUntil([&] {
+    if (!OpenClipboard(nullptr)) return false;
+    bool ok = GetClipboardData(CF_HTML_FORMAT, html);
+    CloseClipboard();
+    return ok && html.find("Привет") != std::string::npos;
+  }, 5000);
+  ASSERT_TRUE(copied) << html;
+  EXPECT_EQ(html.compare(0, 8, "Version:"), 0) << html;
+  EXPECT_NE(html.find(">text</b>"), std::string::npos) << html;
+  std::string text;
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_TRUE(GetClipboardData(CF_TEXT, text));
+  EXPECT_NE(text.find("Copied text Привет"), std::string::npos) << text;
+
+  // What the program puts back is on the desktop clipboard as text/html without the header.
+  std::string rewritten = platform::BuildHtmlFormat("<p>Новый <i>текст</i></p>", "");
+  EXPECT_TRUE(EmptyClipboard());
+  EXPECT_TRUE(SetClipboardData(CF_HTML_FORMAT, rewritten));
+  EXPECT_TRUE(SetClipboardData(CF_TEXT, "Новый текст"));
+  CloseClipboard();
+  std::string back;
+  EXPECT_TRUE(platform::CurrentClipboardStore().Get("text/html", back));
+  EXPECT_EQ(back.find("Version:"), std::string::npos) << back;
+  EXPECT_NE(back.find("<i>текст</i>"), std::string::npos) << back;
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_TRUE(GetClipboardData(CF_TEXT, text));
+  EXPECT_EQ(text, "Новый текст");
+  CloseClipboard();
 }
 
 // ---- editor ----
