@@ -570,6 +570,8 @@ FormPeer::FormPeer(TForm& form) : ControlPeer(form) {
   frame->Bind(wxEVT_SIZE, [bounds, alive, this](wxSizeEvent& e) {
     if (!alive.expired() && canvas_) canvas_->SetSize(Frame()->GetClientSize());
     bounds(e);
+    // The window manager's frame is known only once the window is on the screen.
+    if (!alive.expired() && !applying_) ReportInsets();
   });
   frame->Bind(wxEVT_MOVE, [bounds](wxMoveEvent& e) { bounds(e); });
   frame->Bind(wxEVT_MENU, [](wxCommandEvent& e) {

@@ -322,6 +322,24 @@ TEST_F(EditorTest, DocumentHtmlRoundTripKeepsNonAsciiText) {
   EXPECT_FALSE(editor_->IsDirty());
 }
 
+TEST_F(EditorTest, PicturesByAbsolutePathShowInTheEditor) {
+  TBitmap red(60, 40, clRed);
+  std::string picture = dir_ + "/pic ture.bmp";
+  red.SaveToFile(picture);
+  editor_->SetDocumentHTML(u"<html><body style='margin:0'><img src='" +
+                           std::u16string(picture.begin(), picture.end()) +
+                           u"'><p>after</p></body></html>");
+  std::string png = dir_ + "/editor.png";
+  TPicture shot;
+  bool shown = native::PumpUntil([&] {
+    if (!native::SaveFormScreenshot(*form_, png)) return false;
+    shot.LoadFromFile(png);
+    return shot.Bitmap()->Pixel(10 + 30, 10 + 20) == clRed;
+  }, 5000);
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(editor_->IsDirty());
+}
+
 TEST_F(EditorTest, BoldThroughExecCommandMarksTheDocumentChanged) {
   editor_->SetDocumentHTML(u"<html><body><p>make me bold</p></body></html>");
   editor_->ExecCommand(DECMD_SELECTALL);
