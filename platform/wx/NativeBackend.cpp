@@ -39,7 +39,9 @@ struct LoopFrame {
 class WxBackend : public Backend {
  public:
   WxBackend() {
-    timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Check(); });
+    // Due model timers run from the idle handler, never inside the toolkit's timer tick (a
+    // handler may wait for a web view's script, which runs the toolkit's loop).
+    timer_.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxWakeUpIdle(); });
     wxTheApp->Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
       e.Skip();
       if (Check()) e.RequestMore();

@@ -1,5 +1,20 @@
 // The native backend: wxWidgets 3.2 on GTK 3 (X11), wxWebView on WebKitGTK for the browser and
-// the editor. A program's main() calls UseNativeBackend before it makes its first form.
+// the editor. A program's main() calls UseNativeBackend before it makes its first form:
+//
+//   int main() {
+//     std::string error;
+//     if (!platform::UseNativeBackend(&error)) {
+//       std::fprintf(stderr, "scrivalon: %s\n", error.c_str());
+//       return 1;
+//     }
+//     Application->Initialize();
+//     Application->CreateForm(FormMain);
+//     Application->Run();
+//     return 0;
+//   }
+//
+// The WebKit extension wx needs (webkit2_ext*.so) must lie in the folder above the executable;
+// the build links it there for the program folder and the native tests.
 #pragma once
 
 #include <functional>
