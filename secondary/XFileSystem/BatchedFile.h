@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -40,7 +41,7 @@ public:
     // Start of a call: nothing read before is trusted any more.
     void Forget()
     {
-        window.clear();
+        windowSize = 0;
         windowStart = -1;
         length = -1;
     }
@@ -68,21 +69,23 @@ public:
                 break;
             }
         }
-        if (windowStart >= 0 && offset >= windowStart && end <= windowStart + static_cast<int64_t>(window.size())) {
-            std::memcpy(buffer, window.data() + (offset - windowStart), n);
+        if (windowStart >= 0 && offset >= windowStart && end <= windowStart + static_cast<int64_t>(windowSize)) {
+            std::memcpy(buffer, window.get() + (offset - windowStart), n);
             return true;
         }
-        size_t want = n + std::min(ahead, kMaxWindow);
-        window.resize(want);
-        const size_t got = RawRead(offset, window.data(), want);
-        window.resize(got);
+        const size_t want = n + std::min(ahead, kMaxWindow);
+        if (want > windowCapacity) {
+            window.reset(new unsigned char[want]);
+            windowCapacity = want;
+        }
+        windowSize = RawRead(offset, window.get(), want);
         windowStart = offset;
         // Collected writes behind the bytes asked for win over the file's.
         for (const Segment& s : pending)
-            Overlay(window, windowStart, s.start, s.bytes.data(), s.bytes.size());
-        if (got < n)
+            Overlay(window.get(), windowSize, windowStart, s.start, s.bytes.data(), s.bytes.size());
+        if (windowSize < n)
             return false;
-        std::memcpy(buffer, window.data(), n);
+        std::memcpy(buffer, window.get(), n);
         return true;
     }
 
@@ -96,7 +99,7 @@ public:
         const unsigned char* p = static_cast<const unsigned char*>(data);
         const int64_t end = offset + static_cast<int64_t>(n);
         if (windowStart >= 0)
-            Overlay(window, windowStart, offset, p, n);
+            Overlay(window.get(), windowSize, windowStart, offset, p, n);
         if (length >= 0 && end > length)
             length = end;
         // Merge with every range it overlaps or touches.
@@ -158,6 +161,19 @@ public:
 
     bool HasPending() const { return !pending.empty(); }
 
+    // True when the window or a collected write holds all of [offset, offset + n),
+    // which proves that the file (with the collected writes) reaches that far.
+    bool Covers(int64_t offset, size_t n) const
+    {
+        const int64_t end = offset + static_cast<int64_t>(n);
+        if (windowStart >= 0 && offset >= windowStart && end <= windowStart + static_cast<int64_t>(windowSize))
+            return true;
+        for (const Segment& s : pending)
+            if (offset >= s.start && end <= s.End())
+                return true;
+        return false;
+    }
+
     // Length of the file with the collected writes; measured once per call.
     int64_t Length()
     {
@@ -196,13 +212,13 @@ private:
     }
 
     // Copies the part of [at, at + n) that falls inside a buffer starting at base.
-    static void Overlay(std::vector<unsigned char>& target, int64_t base, int64_t at, const unsigned char* p,
+    static void Overlay(unsigned char* target, size_t size, int64_t base, int64_t at, const unsigned char* p,
                         size_t n)
     {
         const int64_t lo = std::max(base, at);
-        const int64_t hi = std::min(base + static_cast<int64_t>(target.size()), at + static_cast<int64_t>(n));
+        const int64_t hi = std::min(base + static_cast<int64_t>(size), at + static_cast<int64_t>(n));
         if (lo < hi)
-            std::memcpy(target.data() + (lo - base), p + (lo - at), static_cast<size_t>(hi - lo));
+            std::memcpy(target + (lo - base), p + (lo - at), static_cast<size_t>(hi - lo));
     }
 
     size_t RawRead(int64_t offset, unsigned char* buffer, size_t n)
@@ -243,7 +259,10 @@ private:
     FILE* file = nullptr;
     int fd = -1;
     bool direct = false;
-    std::vector<unsigned char> window;
+    // The read-ahead window: windowSize bytes of the file from windowStart.
+    std::unique_ptr<unsigned char[]> window;
+    size_t windowCapacity = 0;
+    size_t windowSize = 0;
     int64_t windowStart = -1;
     int64_t length = -1;
     std::vector<Segment> pending;

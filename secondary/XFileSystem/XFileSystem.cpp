@@ -247,8 +247,11 @@ void XFileSystem::StackWrite(BatchedFile& s, int64_t offset, int32_t value)
 
 void XFileSystem::CheckClusterOffset(int64_t offset, uint8_t cls, int code, const char* message, unsigned line)
 {
-    if (cls > maximumClass || offset < 0 ||
-        offset + HeaderSize + static_cast<int64_t>(ClusterSize(cls)) > HostLength())
+    if (cls > maximumClass || offset < 0)
+        Fail(code, message, line);
+    const size_t size = HeaderSize + static_cast<size_t>(ClusterSize(cls));
+    // Bytes just read from the file need no measuring of it.
+    if (!hostIO.Covers(offset, size) && offset + static_cast<int64_t>(size) > HostLength())
         Fail(code, message, line);
 }
 
@@ -297,8 +300,12 @@ void XFileSystem::WriteHeader(const ClusterHeader& header, int32_t offset)
 // carry the chain's class and a "used" its data area can hold.
 void XFileSystem::ReadChainHeader(ClusterHeader& header, int32_t offset, uint8_t cls, size_t ahead)
 {
-    CheckClusterOffset(offset, cls, XFS_NO_CLUSTER, kNoCluster, __LINE__);
+    // The header is read (with what lies ahead) before the cluster is
+    // measured against "fs": both failures give the same code.
+    if (offset < 0 || cls > maximumClass)
+        Fail(XFS_NO_CLUSTER, kNoCluster, __LINE__);
     ReadHeader(header, offset, ahead);
+    CheckClusterOffset(offset, cls, XFS_NO_CLUSTER, kNoCluster, __LINE__);
     if (header.cls != cls || header.used < 0 || static_cast<uint32_t>(header.used) > ClusterSize(cls))
         Fail(XFS_HEADER_DAMAGED, kHeaderDamaged, __LINE__);
 }

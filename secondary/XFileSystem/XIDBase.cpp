@@ -112,7 +112,9 @@ bool XIDBase::Put(uint32_t id, int32_t firstOffset, int32_t nodeOffset)
 
 int32_t XIDBase::Get(uint32_t id, bool wantNode)
 {
-    if (id == 0 || id > RecordCount())
+    // A record lies inside the record count exactly when all its 16 bytes
+    // can be read, so the read itself is the count check.
+    if (id == 0)
         return -1;
     unsigned char b[RecordSize];
     if (!storestream::DirectReadAt(records, static_cast<int64_t>(id - 1) * RecordSize, b, RecordSize))
