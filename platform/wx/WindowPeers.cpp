@@ -293,8 +293,29 @@ void HostCanvas::OnPaint(wxPaintEvent&) {
     return;
   }
   TColor color = model_->Color();
-  dc.SetBackground(wxBrush(color == clNone ? GetParent()->GetBackgroundColour() : ToWxColour(color)));
-  dc.Clear();
+  TWinControl* parent = model_->Parent();
+  if (model_->HasRegion() && parent) {
+    // Outside its region the control shows what stands behind it: the parent's colour and
+    // the parent's graphic controls.
+    dc.SetBackground(wxBrush(ToWxColour(parent->Color() == clNone ? clBtnFace : parent->Color())));
+    dc.Clear();
+    TRect self = model_->BoundsRect();
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+      TControl* c = parent->Controls(i);
+      if (!c || c == model_ || !c->Visible() || !IsGraphicKind(c->Kind())) continue;
+      TRect r = c->BoundsRect();
+      if (r.Right <= self.Left || r.Left >= self.Right || r.Bottom <= self.Top || r.Top >= self.Bottom)
+        continue;
+      dc.SetDeviceOrigin(r.Left - self.Left, r.Top - self.Top);
+      PaintGraphicControl(dc, *c, false, false);
+      dc.SetDeviceOrigin(0, 0);
+    }
+    dc.SetDeviceClippingRegion(ToWxRegion(model_->Region()));
+  }
+  wxBrush back(color == clNone ? GetParent()->GetBackgroundColour() : ToWxColour(color));
+  dc.SetBrush(back);
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.DrawRectangle(GetClientRect());
   if (PaintBackground) PaintBackground(dc);
   TControl* hovered = hoveredAlive_.expired() ? nullptr : hovered_;
   TControl* pressed = pressedAlive_.expired() ? nullptr : pressed_;

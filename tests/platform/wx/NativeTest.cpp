@@ -724,6 +724,28 @@ TEST_F(NativeTest, ColourKeyAndRegionsShapeTheWindow) {
   EXPECT_EQ(pic.Bitmap()->Pixel(80, 150), clBlue);
 }
 
+TEST_F(NativeTest, PanelWithRoundedRegion) {
+  TForm* form = MakeForm(0, 0, 300, 200);
+  form->SetBorderStyle(bsNone);
+  form->SetColor(clRed);
+  TPanel* panel = new TPanel(form);
+  panel->SetParent(form);
+  panel->SetBevelOuter(bvNone);
+  panel->SetColor(clBlue);
+  panel->SetBounds(50, 50, 200, 100);
+  panel->SetRegion(TRegion::RoundRect(0, 0, 200, 100, 40, 40));
+  form->Show();
+  std::string png = dir_ + "/panel.png";
+  TPicture pic;
+  bool rounded = native::PumpUntil([&] {
+    if (!native::SaveFormScreenshot(*form, png)) return false;
+    pic.LoadFromFile(png);
+    return pic.Bitmap()->Pixel(51, 51) == clRed && pic.Bitmap()->Pixel(150, 100) == clBlue;
+  }, 3000);
+  EXPECT_TRUE(rounded) << std::hex << pic.Bitmap()->Pixel(51, 51) << " " << pic.Bitmap()->Pixel(150, 100);
+  EXPECT_EQ(pic.Bitmap()->Pixel(249, 100), clBlue);  // the straight right edge
+}
+
 // ---- a form with every kind of control, for people to look at ----
 
 TEST_F(NativeTest, ScreenshotOfTheTestForm) {
