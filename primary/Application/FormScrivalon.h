@@ -9,8 +9,11 @@
 //                              About, closing;
 //   FormScrivalonBooks.cpp     the Books menu, opening a book, the books manager command,
 //                              book import and export;
-//   FormScrivalonPending.cpp   stand-ins for the edit, history, note and print commands until
-//                              their own files define them.
+//   FormScrivalonHistory.cpp   Back, Next and Home, and the Back and Next controls;
+//   FormScrivalonEdit.cpp      edit mode, Save, the save question and the editing controls;
+//   FormScrivalonText.cpp      the editing commands of the editor and the browser, and Paste;
+//   FormScrivalonPrint.cpp     print, preview, page setup and save as HTML;
+//   FormScrivalonCommands.cpp  the category manager, new note, global find and sorting.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +26,8 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+
+class DBScriv;
 
 class TFormScrivalon : public TForm {
  public:
@@ -252,13 +257,41 @@ class TFormScrivalon : public TForm {
   void ToolButton21Click(TObject* Sender);
   void ToolButton22Click(TObject* Sender);
 
+  // ---- edit mode (FormScrivalonEdit.cpp) ---------------------------------------------------------
+  // The save question for a note with unsaved edits: Yes saves, No discards the editor's
+  // document when discardOnNo is set (and leaves it otherwise), Cancel puts the edit icon and
+  // the Edit Record check mark back into edit mode. True when the calling command goes on.
+  bool AskSaveChanges(bool discardOnNo = true);
+  // The editing controls: the text, clipboard, undo and save menu items and tool buttons
+  // (Copy and Select All in the Edit menu are not among them).
+  void SetEditingControlsEnabled(bool enabled);
+  // The content window's edit icon for edit mode (picture, hint and Tag 1) or view mode.
+  void ShowEditIcon(bool editing);
+  // The id of the note loaded into the editor by the last Edit Record and the book it belongs
+  // to; Save stores the editor's page into that note only.
+  uint32_t EditedNoteId = 0;
+  std::string EditedNoteBook;
+
  private:
+  // Next (forward) or Back: one step through the history and the note it reaches.
+  void StepHistory(bool forward, TObject* Sender);
+  // The shown note's stored page as temp/temp.htm in the browser, the browser shown and the
+  // editor hidden.
+  void ShowStoredPage();
+  // Print, preview, page setup and save as: the browser command on the page on show.
+  void BrowserPageCommand(int command);
+  // A sort item's click: re-sorts the listed notes unless the item's order is in force.
+  void SortCommand(TMenuItem* item, void (DBScriv::*sort)());
   void Construct();
   void BuildControls();
   void LoadSkin();
   void SetEditingCommandsEnabled(bool enabled);
   void SetMenuCaptions();
 };
+
+// Enables the Back and Next menu items and tool buttons from NavigationHistory and gives the
+// tool buttons the titles of the neighbouring entries as hints (PassageNotStr at either end).
+void RefreshHistoryControls();
 
 // The main window (set first thing by its constructor) and the number of its open menus.
 extern TFormScrivalon* FormScrivalon;

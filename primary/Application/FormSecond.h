@@ -171,6 +171,10 @@ class TFormSecond : public TForm {
   void MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   // Lays the note header out again for the note on show (after a resize).
   void LayOutNoteHeader();
+  // Shows the note at index of RecordList: its page and files in temp/, the browser on it,
+  // the header, the main window's note commands; records it in the history while
+  // RecordHistory is set.
+  void ShowNote(int32_t index);
 
  private:
   void BuildSkin();
