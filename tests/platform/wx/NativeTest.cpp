@@ -586,6 +586,43 @@ TEST_F(NativeTest, ClicksReachGraphicControlsInClientCoordinates) {
   EXPECT_EQ(events, expected);
 }
 
+TEST_F(NativeTest, HintsOfControlsUnderTheMouse) {
+  TForm* form = MakeForm(30, 30, 300, 200);
+  TLabel* label = new TLabel(form);
+  label->SetParent(form);
+  label->SetBounds(20, 20, 120, 30);
+  label->SetCaption("Hover");
+  label->SetHint("Label hint");
+  label->SetShowHint(true);
+  TListBox* list = new TListBox(form);
+  list->SetParent(form);
+  list->SetBounds(20, 80, 200, 100);
+  for (const char* row : {"first row", "second row", "third row"}) list->Items()->Add(row);
+  list->SetHint("list");
+  list->SetShowHint(true);
+  std::vector<std::string> hints;
+  int rowUnderMouse = -2;
+  Application->OnShowHint = [&](std::string& text, bool&, THintInfo& info) {
+    hints.push_back(text);
+    if (info.HintControl == list) rowUnderMouse = list->ItemAtPos(info.CursorPos, true);
+  };
+  form->Show();
+  native::PumpFor(300);
+  TPoint p = label->ClientToScreen(TPoint(10, 10));
+  native::ClickAt(p.x, p.y);
+  ASSERT_TRUE(native::PumpUntil([&] { return !hints.empty(); }, 3000));
+  EXPECT_EQ(hints[0], "Label hint");
+  // Over the second row of the list: the row under the cursor is known when the hint shows.
+  p = list->ClientToScreen(TPoint(30, 5));
+  native::ClickAt(p.x, p.y);  // a first move lets the list measure its rows
+  native::PumpFor(100);
+  hints.clear();
+  TPoint second = list->ClientToScreen(TPoint(30, list->ItemHeight() + list->ItemHeight() / 2));
+  native::ClickAt(second.x, second.y);
+  ASSERT_TRUE(native::PumpUntil([&] { return !hints.empty(); }, 3000));
+  EXPECT_EQ(rowUnderMouse, 1) << "row height " << list->ItemHeight();
+}
+
 TEST_F(NativeTest, EditTextAndKeyFilter) {
   TForm* form = MakeForm(30, 30, 300, 120);
   TEdit* edit = new TEdit(form);
