@@ -1,0 +1,973 @@
+// Headless tests of the main window's note commands: Back, Next and Home across categories and
+// books, edit mode and Save with the pictures of a note, the save question from each command
+// that asks it, the editing commands of the editor and the browser, Paste after the clipboard
+// rewrite, printing and saving the page, the category manager, new-note and find commands and
+// the three sort orders. Each test runs the program on a temporary program folder with two
+// books made on disk; the driver answers every box and dialog.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "platform/os/Clipboard.h"
+#include "platform/os/MessageBox.h"
+#include "platform/testing/Driver.h"
+#include "platform/ui/Application.h"
+#include "primary/Application/BookFolders.h"
+#include "primary/Application/DialogSupport.h"
+#include "primary/Application/FormAddBook.h"
+#include "primary/Application/FormFindText.h"
+#include "primary/Application/FormNewRecord.h"
+#include "primary/Application/FormScrivalon.h"
+#include "primary/Application/FormSecond.h"
+#include "primary/Application/InterfaceTexts.h"
+#include "primary/Application/ProgramEntry.h"
+#include "primary/DBScriv/DBScriv.h"
+#include "secondary/SIniFile/SIniFile.h"
+#include "secondary/XFunc/XFunc.h"
+
+namespace fs = std::filesystem;
+using platform::testing::Driver;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Narrow(const StringXP<char16_t>& text) { return WideToAnsi(text.ToStdString()); }
+std::string Bytes(const VectorXP<unsigned char>& v) {
+  return v.Count() ? std::string(reinterpret_cast<const char*>(&v.At(0)), v.Count()) : std::string();
+}
+
+struct NoteSpec {
+  std::string title;
+  std::string html;
+  std::map<std::string, std::string> files;
+};
+
+class NoteCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/scriv-notecmds-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir_ = std::string(templ) + "/";
+    const fs::path shipped = fs::path(SCRIV_SOURCE_DIR) / "shipped";
+    fs::copy(shipped / "sys.cini", dir_ + "sys.cini");
+    fs::copy(shipped / "localization", dir_ + "localization", fs::copy_options::recursive);
+    fs::copy(shipped / "help", dir_ + "help", fs::copy_options::recursive);
+    fs::copy(shipped / "html", dir_ + "html", fs::copy_options::recursive);
+    if (fs::exists(shipped / "skin")) fs::copy(shipped / "skin", dir_ + "skin", fs::copy_options::recursive);
+    fs::create_directories(dir_ + "data");
+    fs::create_directories(dir_ + "temp");
+    ProgramFolder = dir_;
+    driver_ = std::make_unique<Driver>();
+    Application->SetExeName(dir_ + "scrivalon");
+    SetKey("INTENSE_TRAINING", "0");
+    SetKey("START", "0");
+    SetKey("AUTO_HIDE_PANEL", "0");
+
+    // Book A: Work (W1 with two pictures, W2), Home (H1). Book B: Other (O1).
+    std::string folder;
+    ASSERT_TRUE(BookFolders::CreateBook("Alpha", 0, "", folder));
+    bookA_ = folder;
+    ASSERT_TRUE(BookFolders::CreateBook("Beta", 1, "", folder));
+    bookB_ = folder;
+    {
+      DBScriv db(StringXP<char>(bookA_.c_str()));
+      work_ = AddCategory(db, "Work");
+      home_ = AddCategory(db, "Home");
+      w1_ = AddNote(db, work_, {"W1", PageOf("W1", "<p>one</p><img src=\"a.gif\"><img src=\"b.png\">"),
+                                {{"a.gif", "GIF-A"}, {"b.png", "PNG-B"}}});
+      w2_ = AddNote(db, work_, {"W2", PageOf("W2", "<p>two</p>"), {}});
+      h1_ = AddNote(db, home_, {"H&lt;1", PageOf("H&lt;1", "<p>home</p>"), {}});
+    }
+    {
+      DBScriv db(StringXP<char>(bookB_.c_str()));
+      other_ = AddCategory(db, "Other");
+      o1_ = AddNote(db, other_, {"O1", PageOf("O1", "<p>other</p>"), {}});
+    }
+    CategoryList = nullptr;
+    RecordList = nullptr;
+    SetKey("CURRENT_BOOK", BookFolders::LastComponent(bookA_));
+
+    ScrivalonEntry(false);
+    ASSERT_NE(FormScrivalon, nullptr);
+    ASSERT_NE(FormSecond, nullptr);
+    ASSERT_NE(CurrentDB, nullptr);
+    main_ = FormScrivalon;
+    second_ = FormSecond;
+    main_->teaching->SetChecked(false);
+    ClearHistory();
+    DialogSupport::RefreshNoteListHook = [this] { ++redraws_; };
+  }
+
+  void TearDown() override {
+    DialogSupport::RefreshNoteListHook = nullptr;
+    ClearHistory();
+    delete CurrentDB;
+    CurrentDB = nullptr;
+    driver_.reset();
+    ProgramFolder = "./";
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // The history is program-wide: every test starts and ends with it empty.
+  static void ClearHistory() {
+    NavigationHistory.Add(CurrentPosition);
+    NavigationHistory.Truncate(false);
+    RecordHistory = 1;
+  }
+
+  static std::string PageOf(const std::string& title, const std::string& body) {
+    return "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
+  }
+
+  static uint32_t AddCategory(DBScriv& db, const std::string& caption) {
+    NoteCategory c;
+    c.caption = StringXP<char16_t>(AnsiToWide(caption));
+    c.colour = 0xFF0000;
+    return db.AddCategory(&c);
+  }
+
+  static uint32_t AddNote(DBScriv& db, uint32_t category, const NoteSpec& spec) {
+    if (db.CurrentCategory() != category) db.SelectCategory(category);
+    RecordedNote n;
+    n.created = n.modified = static_cast<uint32_t>(time(nullptr));
+    n.categoryId = category;
+    n.title = StringXP<char16_t>(AnsiToWide(spec.title));
+    n.text = StringXP<char16_t>(AnsiToWide(spec.html));
+    for (const auto& f : spec.files) {
+      VectorXP<unsigned char> bytes;
+      bytes.Resize(static_cast<uint32_t>(f.second.size()));
+      std::copy(f.second.begin(), f.second.end(), bytes.Data());
+      n.files.push_back(RecordedNote::File(StringXP<char16_t>(AnsiToWide(f.first)), bytes));
+    }
+    n.textNumbers.push_back(RecordedNote::TextNumber(StringXP<char16_t>(u"kept"), 7));
+    RecordedNote::ATTACHEMENT a;
+    a.first = StringXP<char16_t>(u"x");
+    n.attachments.push_back(a);
+    return db.AddNote(&n);
+  }
+
+  void SetKey(const char* key, const std::string& value) {
+    SIniFileClass ini(dir_ + "sys.cini");
+    ini.SetString(key, value);
+    ini.Save();
+  }
+
+  // The book's menu item by caption.
+  TMenuItem* BookItem(const std::string& caption) {
+    for (int i = 0; i < main_->Books1->Count(); ++i)
+      if (main_->Books1->Items(i)->Caption() == caption) return main_->Books1->Items(i);
+    ADD_FAILURE() << "no book " << caption;
+    return nullptr;
+  }
+
+  // Opens the note as its link does: its category listed, then the note view.
+  void View(uint32_t category, uint32_t note) {
+    if (CurrentDB->CurrentCategory() != category) CurrentDB->SelectCategory(category);
+    second_->ShowNote(static_cast<int32_t>(RecordList->FindIndex(note)));
+    driver_->Pump();
+  }
+
+  // The note on show: its id (0 when none).
+  uint32_t ShownId() {
+    if (second_->ContentState != 2 || !RecordList) return 0;
+    const int32_t i = second_->ShownNoteIndex;
+    if (i < 0 || static_cast<uint32_t>(i) >= RecordList->Count()) return 0;
+    return RecordList->At(static_cast<uint32_t>(i)).id;
+  }
+
+  RecordedNote Stored(uint32_t id) {
+    RecordedNote n;
+    EXPECT_TRUE(CurrentDB->NotesStore().GetById(id, n)) << "note " << id;
+    return n;
+  }
+
+  std::string Page() { return WideToAnsi(ReadWideFile(dir_ + "temp/temp.htm")); }
+  std::string EditorText() { return WideToAnsi(second_->DHTMLEdit1->DocumentHTML()); }
+
+  bool InEditMode() {
+    return main_->EditRecord1->Checked() && second_->Image6->Tag() == 1 && second_->DHTMLEdit1->Visible() &&
+           !second_->CppWebBrowser->Visible() && main_->Save1->Enabled();
+  }
+  bool InViewMode() {
+    return !main_->EditRecord1->Checked() && second_->Image6->Tag() == 0 && !second_->DHTMLEdit1->Visible() &&
+           second_->CppWebBrowser->Visible() && !main_->Save1->Enabled();
+  }
+
+  void EnterEditMode() {
+    driver_->Click(main_->EditRecord1);
+    driver_->Pump();
+    ASSERT_TRUE(InEditMode());
+  }
+
+  size_t BoxCount() const { return driver_->Boxes().size(); }
+  const platform::testing::BoxRecord& LastBox() const { return driver_->Boxes().back(); }
+
+  std::string dir_;
+  std::string bookA_, bookB_;
+  uint32_t work_ = 0, home_ = 0, other_ = 0;
+  uint32_t w1_ = 0, w2_ = 0, h1_ = 0, o1_ = 0;
+  TFormScrivalon* main_ = nullptr;
+  TFormSecond* second_ = nullptr;
+  int redraws_ = 0;
+  std::unique_ptr<Driver> driver_;
+};
+
+// ---- Back, Next and Home -------------------------------------------------------------------------
+
+TEST_F(NoteCommandsTest, BackAndNextWalkNotesAcrossCategoriesAndBooks) {
+  View(work_, w1_);
+  View(home_, h1_);
+  driver_->Click(BookItem("Beta"));
+  driver_->Pump();
+  ASSERT_EQ(main_->CurrentBook.folder, bookB_);
+  View(other_, o1_);
+  ASSERT_EQ(NavigationHistory.Count(), 3u);
+  EXPECT_TRUE(main_->Back1->Enabled());
+  EXPECT_FALSE(main_->Next1->Enabled());
+  EXPECT_EQ(main_->ToolButtonNext->Hint(), PassageNotStr);
+
+  // Back into the other book: it is opened, the note's category listed and the note shown.
+  driver_->Click(main_->ToolButtonBack);
+  driver_->Pump();
+  EXPECT_EQ(main_->CurrentBook.folder, bookA_);
+  EXPECT_TRUE(BookItem("Alpha")->Checked());
+  EXPECT_EQ(CurrentDB->CurrentCategory(), home_);
+  EXPECT_EQ(ShownId(), h1_);
+  EXPECT_NE(Page().find("<p>home</p>"), std::string::npos);
+  EXPECT_EQ(second_->Label1->Caption(), "H<1");  // the header turns the entity back
+  EXPECT_EQ(second_->Label2->Caption(), "Home");
+  EXPECT_EQ(NavigationHistory.Count(), 3u);  // stepping records nothing
+  EXPECT_EQ(NavigationHistory.Current(), 1);
+  EXPECT_EQ(RecordHistory, 1);
+  EXPECT_TRUE(main_->Next1->Enabled());
+  EXPECT_TRUE(main_->ToolButtonNext->Enabled());
+  EXPECT_EQ(main_->ToolButtonNext->Hint(), PassageToMessageStr + " O1");
+  EXPECT_EQ(main_->ToolButtonBack->Hint(), PassageToMessageStr + " W1");
+  EXPECT_TRUE(main_->Print1->Enabled());
+  EXPECT_FALSE(main_->NSort->Enabled());
+
+  // Back within the book to another category, then the history's start.
+  driver_->Click(main_->Back1);
+  EXPECT_EQ(CurrentDB->CurrentCategory(), work_);
+  EXPECT_EQ(ShownId(), w1_);
+  EXPECT_TRUE(fs::exists(dir_ + "temp/a.gif"));
+  EXPECT_FALSE(main_->Back1->Enabled());
+  EXPECT_FALSE(main_->ToolButtonBack->Enabled());
+  EXPECT_EQ(main_->ToolButtonBack->Hint(), PassageNotStr);
+  EXPECT_EQ(main_->ToolButtonNext->Hint(), PassageToMessageStr + " H&lt;1");  // as stored
+
+  // Forward again to the end, into book B.
+  driver_->Click(main_->Next1);
+  EXPECT_EQ(ShownId(), h1_);
+  driver_->Click(main_->ToolButtonNext);
+  driver_->Pump();
+  EXPECT_EQ(main_->CurrentBook.folder, bookB_);
+  EXPECT_TRUE(BookItem("Beta")->Checked());
+  EXPECT_EQ(ShownId(), o1_);
+  EXPECT_FALSE(main_->Next1->Enabled());
+  EXPECT_EQ(NavigationHistory.Count(), 3u);
+
+  // Next with nothing ahead changes nothing but the controls.
+  main_->Next1Click(main_->Next1);
+  EXPECT_EQ(NavigationHistory.Current(), 2);
+  EXPECT_EQ(ShownId(), o1_);
+}
+
+TEST_F(NoteCommandsTest, NextOntoADeletedBookDropsItAndShowsTheEntryBefore) {
+  View(work_, w1_);
+  driver_->Click(BookItem("Beta"));
+  View(other_, o1_);
+  driver_->Click(main_->Back1);
+  driver_->Pump();
+  ASSERT_EQ(ShownId(), w1_);
+  ASSERT_EQ(main_->CurrentBook.folder, bookA_);
+
+  fs::remove_all(bookB_);
+  driver_->AnswerBox(IDOK, DNotBookStr);
+  driver_->Click(main_->Next1);
+  driver_->Pump();
+  EXPECT_EQ(LastBox().Caption, NNotBookStr);
+  EXPECT_EQ(LastBox().Flags, MB_OK | MB_ICONERROR);
+  // The unreachable entry went; the one before is shown in the book that stayed open.
+  ASSERT_EQ(NavigationHistory.Count(), 1u);
+  EXPECT_EQ(NavigationHistory.Current(), 0);
+  EXPECT_EQ(main_->CurrentBook.folder, bookA_);
+  EXPECT_EQ(ShownId(), w1_);
+  EXPECT_FALSE(main_->Next1->Enabled());
+  EXPECT_FALSE(main_->Back1->Enabled());
+  EXPECT_EQ(RecordHistory, 1);
+}
+
+TEST_F(NoteCommandsTest, BackOntoADeletedNoteOrCategoryDropsOlderEntriesAndShowsTheNextOne) {
+  struct Case {
+    const char* name;
+    bool deleteCategory;
+  };
+  for (const Case& c : {Case{"note", false}, Case{"category", true}}) {
+    SCOPED_TRACE(c.name);
+    ClearHistory();
+    // Entries: a Work note, then H1.
+    const uint32_t doomed = [&] {
+      CurrentDB->SelectCategory(work_);
+      RecordedNote n;
+      n.categoryId = work_;
+      n.title = StringXP<char16_t>(u"Doomed");
+      n.text = StringXP<char16_t>(u"<html><body>doomed</body></html>");
+      return CurrentDB->AddNote(&n);
+    }();
+    View(work_, doomed);
+    View(home_, h1_);
+    if (c.deleteCategory) {
+      const uint32_t extra = [&] {
+        NoteCategory k;
+        k.caption = StringXP<char16_t>(u"Gone");
+        return CurrentDB->AddCategory(&k);
+      }();
+      // The entry's note moved into a category that is then deleted.
+      CurrentDB->SelectCategory(work_);
+      CurrentDB->MoveNote(doomed, extra);
+      static_cast<JustObject*>(NavigationHistory.At(0))->categoryId = extra;
+      CurrentDB->DeleteCategory(extra);
+      CurrentDB->SelectCategory(home_);
+    } else {
+      CurrentDB->SelectCategory(work_);
+      CurrentDB->DeleteNote(doomed, false);
+      CurrentDB->SelectCategory(home_);
+    }
+    const size_t boxes = BoxCount();
+    driver_->AnswerBox(IDOK, DErrorBeackOrNextStr);
+    driver_->Click(main_->Back1);
+    driver_->Pump();
+    EXPECT_EQ(BoxCount(), boxes + 1);
+    EXPECT_EQ(LastBox().Caption, NErrorBeackOrNextStr);
+    ASSERT_EQ(NavigationHistory.Count(), 1u);
+    EXPECT_EQ(NavigationHistory.Current(), 0);
+    EXPECT_EQ(ShownId(), h1_);
+    EXPECT_FALSE(main_->Back1->Enabled());
+    EXPECT_EQ(RecordHistory, 1);
+  }
+}
+
+TEST_F(NoteCommandsTest, AChainOfOutdatedNotesShowsOneBoxAndEnds) {
+  CurrentDB->SelectCategory(work_);
+  RecordedNote b;
+  b.categoryId = work_;
+  b.title = StringXP<char16_t>(u"B");
+  const uint32_t idB = CurrentDB->AddNote(&b);
+  RecordedNote c;
+  c.categoryId = work_;
+  c.title = StringXP<char16_t>(u"C");
+  const uint32_t idC = CurrentDB->AddNote(&c);
+  View(work_, w1_);
+  View(work_, idB);
+  View(work_, idC);
+  // B and C (the note on show) are both gone.
+  CurrentDB->DeleteNote(idB, false);
+  CurrentDB->DeleteNote(idC, false);
+  const size_t boxes = BoxCount();
+  driver_->AnswerBox(IDOK, DErrorBeackOrNextStr);
+  driver_->Click(main_->Back1);
+  driver_->Pump();
+  // Back dropped W1 and B; Next, called silently, found C gone too and only refreshed the
+  // controls: one box, and the walk ended.
+  EXPECT_EQ(BoxCount(), boxes + 1);
+  EXPECT_EQ(NavigationHistory.Count(), 1u);
+  EXPECT_EQ(NavigationHistory.Current(), 0);
+  EXPECT_FALSE(main_->Back1->Enabled());
+  EXPECT_FALSE(main_->Next1->Enabled());
+  EXPECT_EQ(RecordHistory, 1);
+}
+
+TEST_F(NoteCommandsTest, BackInEditModeAsksTheSaveQuestion) {
+  View(work_, w2_);
+  View(work_, w1_);
+  EnterEditMode();
+  driver_->TypeInEditor(second_->DHTMLEdit1, u"<p>typed</p>");
+
+  // Cancel: the editor keeps the edit, the position stays, later views are still recorded.
+  driver_->AnswerBox(IDCANCEL, DFileChangedlStr);
+  driver_->Click(main_->Back1);
+  EXPECT_EQ(LastBox().Flags, MB_YESNOCANCEL | MB_ICONQUESTION | MB_TOPMOST);
+  EXPECT_TRUE(InEditMode());
+  EXPECT_TRUE(second_->DHTMLEdit1->IsDirty());
+  EXPECT_NE(EditorText().find("typed"), std::string::npos);
+  EXPECT_EQ(NavigationHistory.Current(), 1);
+  EXPECT_EQ(RecordHistory, 1);
+
+  // Yes: the edit is stored, edit mode ends and the note before is shown.
+  driver_->AnswerBox(IDYES, DFileChangedlStr);
+  driver_->Click(main_->Back1);
+  driver_->Pump();
+  EXPECT_NE(Narrow(Stored(w1_).text).find("typed"), std::string::npos);
+  EXPECT_TRUE(InViewMode());
+  EXPECT_EQ(ShownId(), w2_);
+  EXPECT_EQ(NavigationHistory.Current(), 0);
+  EXPECT_EQ(ReadAll(dir_ + "temp/temp.htm").size() > 2, true);
+
+  // Next from edit mode with No: the edit is dropped.
+  EnterEditMode();
+  driver_->TypeInEditor(second_->DHTMLEdit1, u"<p>dropped</p>");
+  driver_->AnswerBox(IDNO, DFileChangedlStr);
+  driver_->Click(main_->Next1);
+  driver_->Pump();
+  EXPECT_EQ(Narrow(Stored(w2_).text).find("dropped"), std::string::npos);
+  EXPECT_TRUE(InViewMode());
+  EXPECT_EQ(ShownId(), w1_);
+}
+
+TEST_F(NoteCommandsTest, HomeShowsTheTitlePageAndKeepsTheHistory) {
+  View(work_, w1_);
+  View(work_, w2_);
+  EnterEditMode();
+  driver_->TypeInEditor(second_->DHTMLEdit1, u"<p>typed</p>");
+
+  driver_->AnswerBox(IDCANCEL, DFileChangedlStr);
+  driver_->Click(main_->ToolButton1);
+  EXPECT_TRUE(InEditMode());
+  EXPECT_EQ(second_->ContentState, 2);
+
+  driver_->AnswerBox(IDNO, DFileChangedlStr);
+  driver_->Click(main_->Home1);
+  driver_->Pump();
+  EXPECT_FALSE(main_->EditRecord1->Checked());
+  EXPECT_FALSE(main_->EditRecord1->Enabled());
+  EXPECT_EQ(second_->Image6->Tag(), 0);
+  EXPECT_FALSE(second_->CppWebBrowser->Visible());
+  EXPECT_FALSE(second_->DHTMLEdit1->Visible());
+  EXPECT_TRUE(second_->LabelNameBook->Visible());
+  for (TMenuItem* m : {main_->Print1, main_->Prewu1, main_->PageSetup1, main_->NSort, main_->Copy1, main_->Save1})
+    EXPECT_FALSE(m->Enabled()) << m->Caption();
+  EXPECT_EQ(Narrow(Stored(w2_).text).find("typed"), std::string::npos);
+  EXPECT_TRUE(main_->Back1->Enabled());
+  EXPECT_EQ(NavigationHistory.Current(), 1);
+}
+
+// ---- edit mode and Save ----------------------------------------------------------------------------
+
+TEST_F(NoteCommandsTest, EditModeLoadsThePageWithAbsolutePicturesAndSwitchesTheControls) {
+  View(work_, w1_);
+  // A reference holding ":" stays as it is.
+  WriteWideFile(dir_ + "temp/temp.htm", u"<html><body><img src=\"a.gif\"><img src=\"http://x/y.gif\"></body></html>");
+  for (TMenuItem* m : {main_->Save1, main_->Undo1, main_->Bold1, main_->Paste1}) EXPECT_FALSE(m->Enabled());
+
+  EnterEditMode();
+  const std::string html = EditorText();
+  EXPECT_NE(html.find("src=\"" + dir_ + "temp/a.gif\""), std::string::npos) << html;
+  EXPECT_NE(html.find("src=\"http://x/y.gif\""), std::string::npos) << html;
+  EXPECT_EQ(html.find("\xEF\xBB\xBF"), std::string::npos);  // no byte-order mark in the document
+  EXPECT_FALSE(second_->DHTMLEdit1->IsDirty());
+  EXPECT_EQ(second_->Image6->Hint(), InEditMessageStr);
+  for (TMenuItem* m : {main_->Undo1, main_->Redo1, main_->Cut1, main_->Paste1, main_->PasteHyperlink1,
+                       main_->PasteImage1, main_->Find1, main_->Save1, main_->Font1, main_->List1,
+                       main_->NumberList1, main_->AlignLeft1, main_->AlignCenter1, main_->AlignRight1,
+                       main_->Bold1, main_->I1, main_->U1, main_->Copy1, main_->SelectAll1})
+    EXPECT_TRUE(m->Enabled()) << m->Caption();
+  for (TToolButton* b : {main_->ToolButton21, main_->ToolButton22, main_->ToolButton24, main_->ToolButton17,
+                         main_->ToolButton18, main_->ToolButton19, main_->ToolButton2, main_->ToolButton3,
+                         main_->ToolButton4, main_->ToolButton6, main_->ToolButton7, main_->ToolButton8,
+                         main_->ToolButton10, main_->ToolButton9, main_->ToolButton13, main_->ToolButton14,
+                         main_->ToolButton15})
+    EXPECT_TRUE(b->Enabled());
+
+  // Out again without changes: no question, the stored page in the browser, Copy stays.
+  const size_t boxes = BoxCount();
+  const size_t navigations = driver_->Navigations(second_->CppWebBrowser).size();
+  driver_->Click(main_->EditRecord1);
+  driver_->Pump();
+  EXPECT_EQ(BoxCount(), boxes);
+  EXPECT_TRUE(InViewMode());
+  EXPECT_EQ(second_->Image6->Hint(), OutEditMessageStr);
+  EXPECT_EQ(Page(), "\xEF\xBB\xBF" + Narrow(Stored(w1_).text));
+  ASSERT_EQ(driver_->Navigations(second_->CppWebBrowser).size(), navigations + 1);
+  EXPECT_EQ(driver_->Navigations(second_->CppWebBrowser).back(), dir_ + "temp/temp.htm");
+  EXPECT_TRUE(main_->Copy1->Enabled());
+  EXPECT_TRUE(main_->SelectAll1->Enabled());
+  EXPECT_FALSE(main_->ToolButton18->Enabled());
+  EXPECT_FALSE(main_->Bold1->Enabled());
+}
+
+TEST_F(NoteCommandsTest, EditModeWithoutItsPageChangesNothing) {
+  View(work_, w1_);
+  fs::remove(dir_ + "temp/temp.htm");
+  driver_->Click(main_->EditRecord1);
+  const std::vector<std::string> errors = driver_->TakeExceptions();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("File input-output error occurred"), std::string::npos);
+  EXPECT_TRUE(InViewMode());
+}
+
+TEST_F(NoteCommandsTest, LeavingEditModeWithChangesAsksYesNoCancel) {
+  View(work_, w2_);
+  EnterEditMode();
+  driver_->TypeInEditor(second_->DHTMLEdit1, u"<p>first</p>");
+
+  driver_->AnswerBox(IDCANCEL, DFileChangedlStr);
+  driver_->Click(main_->EditRecord1);
+  EXPECT_EQ(LastBox().Caption, NFileChangedlStr);
+  EXPECT_TRUE(InEditMode());
+  EXPECT_TRUE(second_->DHTMLEdit1->IsDirty());
+
+  driver_->AnswerBox(IDNO, DFileChangedlStr);
+  driver_->Click(main_->EditRecord1);
+  driver_->Pump();
+  EXPECT_TRUE(InViewMode());
+  EXPECT_EQ(Page().find("first"), std::string::npos);
+  EXPECT_EQ(Narrow(Stored(w2_).text).find("first"), std::string::npos);
+
+  EnterEditMode();
+  driver_->TypeInEditor(second_->DHTMLEdit1, u"<p>second</p>");
+  driver_->AnswerBox(IDYES, DFileChangedlStr);
+  driver_->Click(main_->EditRecord1);
+  driver_->Pump();
+  EXPECT_TRUE(InViewMode());
+  EXPECT_NE(Page().find("second"), std::string::npos);
+  EXPECT_NE(Narrow(Stored(w2_).text).find("second"), std::string::npos);
+  EXPECT_NE(Narrow(RecordList->At(RecordList->FindIndex(w2_)).text).find("second"), std::string::npos);
+}
+
+TEST_F(NoteCommandsTest, SaveStoresThePageWithItsPicturesRenamedByElement) {
+  View(work_, w1_);
+  EnterEditMode();
+  // A third picture that does not exist, between the two that do.
+  std::u16string html = second_->DHTMLEdit1->DocumentHTML();
+  const std::u16string marker = u"<img src=\"" + AnsiToWide(dir_) + u"temp/b.png\">";
+  const size_t at = html.find(marker);
+  ASSERT_NE(at, std::u16string::npos) << WideToAnsi(html);
+  html.insert(at, u"<img src=\"missing.jpg\">");
+  second_->DHTMLEdit1->SetDocumentHTML(html);
+  driver_->TypeInEditor(second_->DHTMLEdit1, u"<p>edited</p>");
+  const uint32_t created = Stored(w1_).created;
+
+  driver_->Click(main_->ToolButton24);
+  ASSERT_TRUE(driver_->TakeExceptions().empty());
+
+  const RecordedNote stored = Stored(w1_);
+  const std::string text = Narrow(stored.text);
+  EXPECT_NE(text.find("<p>edited</p>"), std::string::npos) << text;
+  EXPECT_NE(text.find("<img src=\"0.gif\">"), std::string::npos) << text;
+  EXPECT_NE(text.find("<img src=\"missing.jpg\">"), std::string::npos) << text;
+  EXPECT_NE(text.find("<img src=\"2.png\">"), std::string::npos) << text;
+  ASSERT_EQ(stored.files.size(), 2u);
+  EXPECT_EQ(Narrow(stored.files[0].first), "0.gif");
+  EXPECT_EQ(Bytes(stored.files[0].second), "GIF-A");
+  EXPECT_EQ(Narrow(stored.files[1].first), "2.png");
+  EXPECT_EQ(Bytes(stored.files[1].second), "PNG-B");
+  EXPECT_TRUE(stored.textNumbers.empty());
+  EXPECT_TRUE(stored.attachments.empty());
+  EXPECT_EQ(Narrow(stored.title), "W1");
+  EXPECT_EQ(stored.categoryId, work_);
+  EXPECT_EQ(stored.created, created);
+  // The view stays: still editing, the editor clean, the page file untouched.
+  EXPECT_TRUE(InEditMode());
+  EXPECT_FALSE(second_->DHTMLEdit1->IsDirty());
+  EXPECT_EQ(Page().find("edited"), std::string::npos);
+
+  // A second save changes nothing; leaving asks nothing and shows the stored pictures.
+  main_->Save1Click(main_->Save1);
+  const RecordedNote again = Stored(w1_);
+  EXPECT_EQ(Narrow(again.text), text);
+  ASSERT_EQ(again.files.size(), 2u);
+  EXPECT_EQ(Bytes(again.files[1].second), "PNG-B");
+  const size_t boxes = BoxCount();
+  driver_->Click(main_->EditRecord1);
+  EXPECT_EQ(BoxCount(), boxes);
+  EXPECT_TRUE(fs::exists(dir_ + "temp/0.gif"));
+  EXPECT_NE(Page().find("<img src=\"0.gif\">"), std::string::npos);
+
+  // Shown again from the store: the files come back under their new names.
+  View(work_, w1_);
+  EXPECT_EQ(ReadAll(dir_ + "temp/2.png"), "PNG-B");
+  EXPECT_FALSE(fs::exists(dir_ + "temp/a.gif"));
+}
+
+TEST_F(NoteCommandsTest, SaveFailuresLeaveTheStoredNoteAsItWas) {
+  View(work_, w2_);
+  EnterEditMode();
+  driver_->TypeInEditor(second_->DHTMLEdit1, u"<p>unsaved</p>");
+  // The editor can neither hand over its page nor save it.
+  driver_->SetEditorFails(second_->DHTMLEdit1, true);
+  driver_->Click(main_->Save1);
+  EXPECT_EQ(driver_->TakeExceptions().size(), 1u);
+  driver_->SetEditorFails(second_->DHTMLEdit1, false);
+  EXPECT_EQ(Narrow(Stored(w2_).text).find("unsaved"), std::string::npos);
+  EXPECT_TRUE(InEditMode());
+  EXPECT_TRUE(second_->DHTMLEdit1->IsDirty());
+
+  // The note under edit is no longer listed (another category is on show): nothing is stored
+  // into the note that now stands at the shown index.
+  CurrentDB->SelectCategory(home_);
+  driver_->Click(main_->Save1);
+  const std::vector<std::string> errors = driver_->TakeExceptions();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("not saved"), std::string::npos);
+  EXPECT_EQ(Narrow(Stored(h1_).text).find("unsaved"), std::string::npos);
+  EXPECT_EQ(Narrow(Stored(w2_).text).find("unsaved"), std::string::npos);
+}
+
+TEST_F(NoteCommandsTest, SaveFindsTheEditedNoteAfterTheListWasReordered) {
+  View(work_, w1_);
+  EnterEditMode();
+  driver_->TypeInEditor(second_->DHTMLEdit1, u"<p>kept</p>");
+  // The list is reordered under the shown index.
+  std::reverse(RecordList->elements.begin(), RecordList->elements.end());
+  driver_->Click(main_->Save1);
+  ASSERT_TRUE(driver_->TakeExceptions().empty());
+  EXPECT_NE(Narrow(Stored(w1_).text).find("kept"), std::string::npos);
+  EXPECT_EQ(Narrow(Stored(w2_).text).find("kept"), std::string::npos);
+}
+
+// ---- editing commands and paste --------------------------------------------------------------------
+
+TEST_F(NoteCommandsTest, EditingCommandsGoToTheEditorInEditModeAndCopySelectFindToTheBrowserOtherwise) {
+  View(work_, w1_);
+  struct Case {
+    TMenuItem* item;
+    TToolButton* button;
+    int editorId;
+  };
+  const std::vector<Case> cases = {
+      {main_->Bold1, main_->ToolButton2, DECMD_BOLD},
+      {main_->I1, main_->ToolButton3, DECMD_ITALIC},
+      {main_->U1, main_->ToolButton4, DECMD_UNDERLINE},
+      {main_->AlignLeft1, main_->ToolButton6, DECMD_JUSTIFYLEFT},
+      {main_->AlignCenter1, main_->ToolButton7, DECMD_JUSTIFYCENTER},
+      {main_->AlignRight1, main_->ToolButton8, DECMD_JUSTIFYRIGHT},
+      {main_->List1, main_->ToolButton9, DECMD_UNORDERLIST},
+      {main_->NumberList1, main_->ToolButton10, DECMD_ORDERLIST},
+      {main_->Font1, main_->ToolButton13, DECMD_FONT},
+      {main_->PasteHyperlink1, main_->ToolButton14, DECMD_HYPERLINK},
+      {main_->PasteImage1, main_->ToolButton15, DECMD_IMAGE},
+      {main_->Cut1, main_->ToolButton17, DECMD_CUT},
+      {main_->Copy1, main_->ToolButton18, DECMD_COPY},
+      {main_->Paste1, main_->ToolButton19, DECMD_PASTE},
+      {main_->Undo1, main_->ToolButton21, DECMD_UNDO},
+      {main_->Redo1, main_->ToolButton22, DECMD_REDO},
+      {main_->SelectAll1, nullptr, DECMD_SELECTALL},
+      {main_->Find1, nullptr, DECMD_FINDTEXT},
+  };
+  TDHTMLEdit* editor = second_->DHTMLEdit1;
+  TCppWebBrowser* browser = second_->CppWebBrowser;
+
+  // View mode: Copy, Select All and Find reach the browser.
+  main_->Find1->SetEnabled(true);
+  driver_->Click(main_->Copy1);
+  driver_->Click(main_->SelectAll1);
+  driver_->Click(main_->Find1);
+  driver_->Pump();
+  EXPECT_EQ(driver_->ExecWBs(browser), (std::vector<int>{OLECMDID_COPY, OLECMDID_SELECTALL, OLECMDID_SHOWFIND}));
+  EXPECT_TRUE(driver_->ExecCommands(editor).empty());
+
+  EnterEditMode();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item->Caption());
+    const size_t before = driver_->ExecCommands(editor).size();
+    driver_->Click(c.item);
+    if (c.button) driver_->Click(c.button);
+    const std::vector<int> ids = driver_->ExecCommands(editor);
+    const std::vector<int> expected(c.button ? 2 : 1, c.editorId);
+    ASSERT_EQ(ids.size(), before + expected.size());
+    EXPECT_EQ(std::vector<int>(ids.begin() + static_cast<long>(before), ids.end()), expected);
+  }
+  const std::vector<platform::testing::LogEntry> log = driver_->Log("execcommand", editor);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().Text, std::to_string(OLECMDEXECOPT_DODEFAULT));
+  driver_->Pump();
+  EXPECT_EQ(driver_->ExecWBs(browser).size(), 3u);  // nothing more went to the browser
+
+  // The editor's pop-up menu runs the same commands.
+  const size_t before = driver_->ExecCommands(editor).size();
+  driver_->Click(second_->Bold1);
+  driver_->Click(second_->SelectAll1);
+  const std::vector<int> ids = driver_->ExecCommands(editor);
+  ASSERT_EQ(ids.size(), before + 2);
+  EXPECT_EQ(ids[before], DECMD_BOLD);
+  EXPECT_EQ(ids[before + 1], DECMD_SELECTALL);
+}
+
+TEST_F(NoteCommandsTest, PasteRewritesTheClipboardHtmlBeforeTheEditorPastes) {
+  View(work_, w1_);
+  EnterEditMode();
+  platform::CurrentClipboardStore().Set(
+      {{"text/html", "<html><body><!--StartFragment--><p>cat</p><img src=\"img/cat.png\"><!--EndFragment-->"
+                     "</body></html>"},
+       {platform::kSourceUrlMimeType, "https://example.com/pets/cats.html"}});
+  driver_->Click(main_->Paste1);
+  std::string html;
+  ASSERT_TRUE(platform::CurrentClipboardStore().Get("text/html", html));
+  EXPECT_NE(html.find("<img src=\"https://example.com/pets/img/cat.png\">"), std::string::npos) << html;
+  EXPECT_EQ(driver_->ExecCommands(second_->DHTMLEdit1), std::vector<int>{DECMD_PASTE});
+  // The clipboard was closed again.
+  EXPECT_TRUE(OpenClipboard(this));
+  CloseClipboard();
+
+  // Plain text only: the clipboard stays as it is and the editor still pastes.
+  platform::CurrentClipboardStore().Set({{"text/plain", "just text"}});
+  driver_->Click(main_->ToolButton19);
+  std::string text;
+  ASSERT_TRUE(platform::CurrentClipboardStore().Get("text/plain", text));
+  EXPECT_EQ(text, "just text");
+  EXPECT_EQ(driver_->ExecCommands(second_->DHTMLEdit1), (std::vector<int>{DECMD_PASTE, DECMD_PASTE}));
+}
+
+// ---- printing, preview, page setup, save as ---------------------------------------------------------
+
+TEST_F(NoteCommandsTest, PageCommandsRunInTheBrowserOnTheShownOrEditedPage) {
+  View(work_, w2_);
+  TCppWebBrowser* browser = second_->CppWebBrowser;
+  struct Case {
+    TMenuItem* item;
+    int id;
+  };
+  const std::vector<Case> cases = {{main_->Print1, OLECMDID_PRINT},
+                                   {main_->Prewu1, OLECMDID_PRINTPREVIEW},
+                                   {main_->PageSetup1, OLECMDID_PAGESETUP},
+                                   {main_->MessageToHtml1, OLECMDID_SAVEAS}};
+  const std::string stored = "\xEF\xBB\xBF" + Narrow(Stored(w2_).text);
+  size_t navigations = driver_->Navigations(browser).size();
+  for (const Case& c : cases) {
+    EXPECT_TRUE(c.item->Enabled());
+    driver_->Click(c.item);
+    driver_->Pump();
+    EXPECT_EQ(driver_->ExecWBs(browser).back(), c.id);
+    EXPECT_EQ(Page(), stored);  // view mode: the page on show as it is
+  }
+  EXPECT_EQ(driver_->Navigations(browser).size(), navigations);
+
+  // Edit mode: the editor's page with its unsaved edit goes to the browser first.
+  EnterEditMode();
+  driver_->TypeInEditor(second_->DHTMLEdit1, u"<p>draft</p>");
+  for (const Case& c : cases) {
+    navigations = driver_->Navigations(browser).size();
+    driver_->Click(c.item);
+    driver_->Pump();
+    EXPECT_EQ(driver_->ExecWBs(browser).back(), c.id);
+    ASSERT_EQ(driver_->Navigations(browser).size(), navigations + 1);
+    EXPECT_EQ(driver_->Navigations(browser).back(), dir_ + "temp/temp.htm");
+    EXPECT_NE(Page().find("draft"), std::string::npos);
+  }
+  EXPECT_EQ(Narrow(Stored(w2_).text).find("draft"), std::string::npos);
+  EXPECT_TRUE(InEditMode());
+  // Leaving with No still drops the printed edit.
+  driver_->AnswerBox(IDNO, DFileChangedlStr);
+  driver_->Click(main_->EditRecord1);
+  EXPECT_EQ(Page(), stored);
+  EXPECT_EQ(Narrow(Stored(w2_).text).find("draft"), std::string::npos);
+}
+
+// ---- category manager, new note, find --------------------------------------------------------------
+
+TEST_F(NoteCommandsTest, CategoryManagerOpensAndShowsTheTitlePageAfter) {
+  View(work_, w1_);
+  bool opened = false;
+  driver_->AnswerModal([&](TForm& f) {
+    opened = dynamic_cast<TFormAddBook*>(&f) != nullptr;
+    f.Close();
+  });
+  driver_->Click(main_->ManadgerCategores);
+  driver_->Pump();
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(second_->LabelNameBook->Visible());
+  EXPECT_FALSE(second_->CppWebBrowser->Visible());
+  for (TMenuItem* m : {main_->Print1, main_->Prewu1, main_->PageSetup1}) EXPECT_FALSE(m->Enabled());
+}
+
+TEST_F(NoteCommandsTest, CategoryManagerFromEditModeAsksAndEndsEditMode) {
+  View(work_, w1_);
+  EnterEditMode();
+  driver_->TypeInEditor(second_->DHTMLEdit1, u"<p>typed</p>");
+
+  // Cancel: nothing opens, the editor keeps the edit.
+  driver_->AnswerBox(IDCANCEL, DFileChangedlStr);
+  driver_->Click(main_->ManadgerCategores);
+  EXPECT_TRUE(InEditMode());
+  EXPECT_TRUE(second_->DHTMLEdit1->IsDirty());
+
+  // No: the edit is dropped; after the manager no Save can store the emptied editor.
+  driver_->AnswerBox(IDNO, DFileChangedlStr);
+  driver_->AnswerModal([](TForm& f) { f.Close(); });
+  driver_->Click(main_->ManadgerCategores);
+  driver_->Pump();
+  EXPECT_FALSE(main_->EditRecord1->Checked());
+  EXPECT_FALSE(main_->Save1->Enabled());
+  EXPECT_FALSE(main_->ToolButton24->Enabled());
+  EXPECT_EQ(second_->Image6->Tag(), 0);
+  EXPECT_EQ(Narrow(Stored(w1_).text), PageOf("W1", "<p>one</p><img src=\"a.gif\"><img src=\"b.png\">"));
+}
+
+TEST_F(NoteCommandsTest, NewNoteCommandOpensTheDialogAndKeepsTheEditorOnNo) {
+  CurrentDB->SelectCategory(work_);
+  main_->NewRecord->SetEnabled(true);
+  View(work_, w2_);
+  EnterEditMode();
+  driver_->TypeInEditor(second_->DHTMLEdit1, u"<p>typed</p>");
+
+  driver_->AnswerBox(IDCANCEL, DFileChangedlStr);
+  driver_->Click(main_->NewRecord);
+  EXPECT_TRUE(InEditMode());
+
+  // No keeps the document while the dialog is open; the dialog's Cancel leaves it there.
+  std::string inside;
+  driver_->AnswerBox(IDNO, DFileChangedlStr);
+  driver_->AnswerModal([&](TForm& f) {
+    auto* d = dynamic_cast<TFormNewRecord*>(&f);
+    ASSERT_NE(d, nullptr);
+    inside = EditorText();
+    d->SpeedButton2->Click();
+  });
+  driver_->Click(main_->NewRecord);
+  EXPECT_NE(inside.find("typed"), std::string::npos);
+  EXPECT_NE(EditorText().find("typed"), std::string::npos);
+
+  // OK with a name: the new note is stored, shown and edited.
+  const uint32_t count = RecordList->Count();
+  driver_->AnswerBox(IDNO, DFileChangedlStr);
+  driver_->AnswerModal([&](TForm& f) {
+    auto* d = dynamic_cast<TFormNewRecord*>(&f);
+    ASSERT_NE(d, nullptr);
+    d->EditCaption->UserSetText("Fresh");
+    d->SpeedButton1->Click();
+  });
+  driver_->Click(main_->NewRecord);
+  driver_->Pump();
+  ASSERT_EQ(RecordList->Count(), count + 1);
+  EXPECT_EQ(Narrow(RecordList->At(count).title), "Fresh");
+  EXPECT_EQ(ShownId(), RecordList->At(count).id);
+  EXPECT_TRUE(InEditMode());
+  EXPECT_EQ(Narrow(Stored(w2_).text).find("typed"), std::string::npos);
+
+  // Save now stores into the new note.
+  driver_->TypeInEditor(second_->DHTMLEdit1, u"<p>fresh text</p>");
+  driver_->Click(main_->Save1);
+  EXPECT_NE(Narrow(Stored(RecordList->At(count).id).text).find("fresh text"), std::string::npos);
+}
+
+TEST_F(NoteCommandsTest, GlobalFindFromEditModeSavesLeavesEditModeAndPlacesTheTabs) {
+  View(work_, w1_);
+  EnterEditMode();
+  driver_->TypeInEditor(second_->DHTMLEdit1, u"<p>found</p>");
+  // A tab out of place before the command.
+  ASSERT_EQ(second_->TabPanels.size(), 2u);
+  for (TPanel* p : second_->TabPanels) p->SetLeft(TFormSecond::kTabOut);
+
+  bool opened = false;
+  bool viewWhileOpen = false;
+  driver_->AnswerBox(IDYES, DFileChangedlStr);
+  driver_->AnswerModal([&](TForm& f) {
+    opened = dynamic_cast<TFormFindText*>(&f) != nullptr;
+    viewWhileOpen = InViewMode();
+    f.Close();
+  });
+  driver_->Click(main_->GlobalFind);
+  driver_->Pump();
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(viewWhileOpen);
+  EXPECT_NE(Narrow(Stored(w1_).text).find("found"), std::string::npos);
+  EXPECT_NE(Page().find("found"), std::string::npos);
+  for (size_t i = 0; i < second_->TabPanels.size(); ++i) {
+    const bool current = static_cast<uint32_t>(second_->TabImages[i]->Tag()) == work_;
+    EXPECT_EQ(second_->TabPanels[i]->Left(), current ? TFormSecond::kTabOut : TFormSecond::kTabIn);
+  }
+
+  // Without changes edit mode stays as it is.
+  EnterEditMode();
+  driver_->AnswerModal([](TForm& f) { f.Close(); });
+  driver_->Click(main_->GlobalFind);
+  EXPECT_TRUE(InEditMode());
+}
+
+TEST_F(NoteCommandsTest, DialogsShowTheAutoHiddenMainWindowWhileOpen) {
+  main_->AutoHidePanel->SetChecked(true);
+  CurrentDB->SelectCategory(work_);
+  main_->NewRecord->SetEnabled(true);
+  for (TMenuItem* item : {main_->ManadgerCategores, main_->NewRecord, main_->GlobalFind}) {
+    SCOPED_TRACE(item->Caption());
+    main_->Hide();
+    main_->NewRecord->SetEnabled(true);
+    bool shownWhileOpen = false;
+    driver_->AnswerModal([&](TForm& f) {
+      shownWhileOpen = main_->Visible();
+      f.Close();
+    });
+    driver_->Click(item);
+    driver_->Pump();
+    EXPECT_TRUE(shownWhileOpen);
+    EXPECT_FALSE(main_->Visible());
+  }
+}
+
+// ---- sorting -------------------------------------------------------------------------------------------
+
+TEST_F(NoteCommandsTest, SortCommandsReorderTheListAndRedrawIt) {
+  CurrentDB->SelectCategory(work_);
+  RecordedNote extra;
+  extra.categoryId = work_;
+  extra.title = StringXP<char16_t>(u"A-first");
+  const uint32_t a = CurrentDB->AddNote(&extra);
+  // The list: W1, W2, A-first; times set so each order differs.
+  RecordList->At(0).created = 300;
+  RecordList->At(0).modified = 100;
+  RecordList->At(1).created = 100;
+  RecordList->At(1).modified = 300;
+  RecordList->At(2).created = 200;
+  RecordList->At(2).modified = 200;
+  auto ids = [] {
+    std::vector<uint32_t> v;
+    for (uint32_t i = 0; i < RecordList->Count(); ++i) v.push_back(RecordList->At(i).id);
+    return v;
+  };
+  main_->NSort->SetEnabled(true);
+
+  driver_->Click(main_->SortName);
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{a, w1_, w2_}));
+  EXPECT_EQ(redraws_, 1);
+  EXPECT_TRUE(main_->SortName->Checked());
+  EXPECT_FALSE(main_->TimeCreate->Checked());
+
+  driver_->Click(main_->TimeChange1);
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{w1_, a, w2_}));
+  EXPECT_EQ(redraws_, 2);
+
+  driver_->Click(main_->TimeCreate);
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{w2_, a, w1_}));
+  EXPECT_EQ(redraws_, 3);
+  EXPECT_EQ(CurrentDB->CurrentCategory(), work_);  // sorted in memory, not reloaded
+
+  // The order in force chosen again: its click took the check mark away; it comes back and
+  // nothing is sorted or redrawn.
+  main_->TimeCreate->SetChecked(false);
+  RecordList->At(0).created = 999;
+  main_->TimeCreateClick(main_->TimeCreate);
+  EXPECT_TRUE(main_->TimeCreate->Checked());
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{w2_, a, w1_}));
+  EXPECT_EQ(redraws_, 3);
+}
+
+TEST_F(NoteCommandsTest, SortingSearchResultsKeepsThemListed) {
+  SearchNote criteria;
+  criteria.titlePhrase = StringXP<char16_t>(u"W");
+  CurrentDB->FindNotes(criteria);
+  ASSERT_EQ(CurrentDB->CurrentCategory(), 0u);
+  const uint32_t found = RecordList->Count();
+  ASSERT_GE(found, 2u);
+  driver_->Click(main_->SortName);
+  EXPECT_EQ(RecordList->Count(), found);
+  EXPECT_EQ(CurrentDB->CurrentCategory(), 0u);
+  EXPECT_EQ(redraws_, 1);
+}
+
+}  // namespace
