@@ -341,6 +341,25 @@ TEST_F(BooksFixture, ManagerDeletesAWholeBookAndLeavesTheOthersUntouched) {
   EXPECT_TRUE(fs::is_empty(dir_ + "temp"));
 }
 
+TEST_F(BooksFixture, ManagerReportsABookThatCannotBeDeletedAndKeepsIt) {
+  std::string a = MakeBook("Alpha");
+  std::string b = MakeBook("Beta");
+  SetKey("CURRENT_BOOK", a);
+  Start();
+  const int ib = a < b ? 1 : 0;
+  // The folder went away behind the program's back.
+  fs::remove_all(dir_ + "data/" + b);
+  WithManager([&](TFormManagerBook& m) {
+    m.ListBox1->UserSelect(ib);
+    driver_->AnswerBox(IDOK, DDeleteBookStr.substr(0, 10));
+    driver_->AnswerBox(IDOK, DDontDeleteStr.substr(0, 10));
+    driver_->Click(m.BitBtnDelete);
+    EXPECT_EQ(m.ListBox1->Items()->Count(), 2);
+    EXPECT_EQ(FormScrivalon->Books.size(), 2u);
+  });
+  EXPECT_EQ(driver_->Boxes().back().Flags, static_cast<unsigned>(MB_ICONERROR));
+}
+
 TEST_F(BooksFixture, DeletingMovesTheBookOutOfDataBeforeAnythingIsRemoved) {
   std::string a = MakeBook("Alpha", "", {u"Cat"});
   ASSERT_TRUE(BookFolders::DeleteBook(dir_ + "data/" + a));
