@@ -381,6 +381,17 @@ bool UseNativeBackend(std::string* error) {
   });
   wxLog::SetLogLevel(wxLOG_Warning);
   wxInitAllImageHandlers();
+#ifdef SCRIV_WX_WEB_EXTENSIONS_DIR
+  // wx looks for its WebKit extension beside its build; the installed one is here. (wx's own
+  // handler, when it finds one of its folders, sets the same extension.)
+  g_signal_connect(webkit_web_context_get_default(), "initialize-web-extensions",
+                   G_CALLBACK(+[](WebKitWebContext* context, gpointer) {
+                     if (g_file_test(SCRIV_WX_WEB_EXTENSIONS_DIR, G_FILE_TEST_IS_DIR))
+                       webkit_web_context_set_web_extensions_directory(context,
+                                                                       SCRIV_WX_WEB_EXTENSIONS_DIR);
+                   }),
+                   nullptr);
+#endif
   g_hints = new HintTracker;
   g_hints->timer.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
     if (!g_hints || g_hints->alive.expired() || !g_hints->control || !Application) return;
