@@ -26,10 +26,10 @@
 class BatchedFile {
 public:
     // Writes held back beyond these go to the file at once.
-    static const size_t kMaxSegments = 8;
-    static const size_t kMaxPendingBytes = size_t(8) << 20;
+    static constexpr size_t kMaxSegments = 8;
+    static constexpr size_t kMaxPendingBytes = size_t(8) << 20;
     // The largest read-ahead window.
-    static const size_t kMaxWindow = size_t(256) << 10;
+    static constexpr size_t kMaxWindow = size_t(256) << 10;
 
     void Attach(FILE* stream, bool directIo)
     {
