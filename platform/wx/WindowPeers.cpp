@@ -269,8 +269,8 @@ bool IsGraphicKind(Kind kind) {
 }
 
 HostCanvas::HostCanvas(wxWindow* parent, TWinControl* model, long style)
-    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-               style | wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS),
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+              style | wxFULL_REPAINT_ON_RESIZE | wxTAB_TRAVERSAL),
       model_(model) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   Bind(wxEVT_PAINT, &HostCanvas::OnPaint, this);
@@ -519,7 +519,8 @@ void PaintGraphicControl(wxDC& dc, TControl& control, bool hovered, bool pressed
 // ---- FormPeer ----
 
 FormPeer::FormPeer(TForm& form) : ControlPeer(form) {
-  long style = wxDEFAULT_FRAME_STYLE;
+  // Every frame may be given a shape later (a region, a colour key).
+  long style = wxDEFAULT_FRAME_STYLE | wxFRAME_SHAPED;
   if (form.BorderStyle() == bsNone) style = wxBORDER_NONE | wxFRAME_SHAPED;
   if (form.FormStyle() == fsStayOnTop || form.Topmost()) style |= wxSTAY_ON_TOP;
   wxFrame* frame = new wxFrame(nullptr, wxID_ANY, ToWx(form.Caption()),

@@ -58,7 +58,7 @@ class ControlPeer : public Peer {
 
 // A window that paints its model control's colour and the graphic children standing on it,
 // and hands mouse input to the graphic child under the cursor.
-class HostCanvas : public wxWindow {
+class HostCanvas : public wxPanel {
  public:
   HostCanvas(wxWindow* parent, TWinControl* model, long style = wxBORDER_NONE);
   void Detach() { model_ = nullptr; }

@@ -652,6 +652,28 @@ TEST_F(NativeTest, EditTextAndKeyFilter) {
   EXPECT_EQ(changes.back(), "Заметка");
 }
 
+TEST_F(NativeTest, TabMovesTheFocusToTheNextControl) {
+  TForm* form = MakeForm(30, 30, 300, 160);
+  TEdit* first = new TEdit(form);
+  first->SetParent(form);
+  first->SetBounds(10, 10, 280, 30);
+  TPanel* panel = new TPanel(form);
+  panel->SetParent(form);
+  panel->SetBounds(0, 50, 300, 100);
+  TEdit* second = new TEdit(form);
+  second->SetParent(panel);
+  second->SetBounds(10, 10, 280, 30);
+  int entered = 0;
+  second->OnEnter = [&](TObject*) { ++entered; };
+  form->Show();
+  native::PumpFor(300);
+  TPoint p = ScreenCenter(first);
+  native::ClickAt(p.x, p.y);
+  ASSERT_TRUE(native::PumpUntil([&] { return first->Focused(); }, 2000));
+  SendKeyInput({{VK_TAB, false}, {VK_TAB, true}});
+  EXPECT_TRUE(native::PumpUntil([&] { return entered == 1 && second->Focused(); }, 2000));
+}
+
 TEST_F(NativeTest, BorderlessFormIsDraggedByItsBackground) {
   TForm* form = MakeForm(200, 150, 300, 200);
   form->SetBorderStyle(bsNone);
