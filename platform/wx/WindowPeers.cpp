@@ -216,10 +216,16 @@ void ControlPeer::Changed(Prop what) {
       else
         w->SetToolTip(ToWx(control_.Hint()));
       break;
-    case Prop::Color:
-      if (control_.Color() != clNone) w->SetBackgroundColour(ToWxColour(control_.Color()));
+    case Prop::Color: {
+      // Check boxes, radio buttons and buttons in the default face colour show their parent.
+      Kind k = control_.Kind();
+      bool inherits = control_.Color() == clBtnFace &&
+                      (k == Kind::CheckBox || k == Kind::RadioButton || k == Kind::Button ||
+                       k == Kind::SpeedButton || k == Kind::BitBtn);
+      if (control_.Color() != clNone && !inherits) w->SetBackgroundColour(ToWxColour(control_.Color()));
       w->Refresh();
       break;
+    }
     case Prop::Font:
       w->SetFont(ToWxFont(*control_.Font()));
       w->SetForegroundColour(ToWxColour(control_.Font()->Color()));
