@@ -724,6 +724,39 @@ TEST_F(NativeTest, MainMenuItemsAreChosenWithTheMouse) {
   EXPECT_GE(opened, 2);
 }
 
+// ---- text on pictures ----
+
+TEST_F(NativeTest, TextIsMeasuredAndDrawnWithTheMappedFonts) {
+  TBitmap bitmap(200, 200, clWhite);
+  TCanvas* canvas = bitmap.Canvas();
+  canvas->Font()->SetName("MS Sans Serif");
+  canvas->Font()->SetSize(14);
+  canvas->Font()->SetColor(clBlack);
+  int one = canvas->TextWidth("W");
+  int two = canvas->TextWidth("WW");
+  EXPECT_GT(one, 5);
+  EXPECT_NEAR(two, 2 * one, 2);
+  EXPECT_GT(canvas->TextWidth("Заметка"), canvas->TextWidth("Зам"));
+  EXPECT_GT(canvas->TextHeight("W"), 10);
+  canvas->TextOut(10, 10, "Wide");
+  auto inked = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (bitmap.Pixel(x, y) != clWhite) ++n;
+    return n;
+  };
+  EXPECT_GT(inked(10, 10, 10 + canvas->TextWidth("Wide"), 10 + canvas->TextHeight("Wide")), 20);
+  EXPECT_EQ(inked(0, 60, 200, 200), 0);
+  // Top to bottom (escapement -90 degrees): the text runs down from its point.
+  canvas->Font()->SetEscapement(-900);
+  canvas->TextOut(150, 60, "Vertical");
+  int down = inked(120, 60, 200, 200);
+  int across = inked(0, 100, 120, 200);
+  EXPECT_GT(down, 20);
+  EXPECT_EQ(across, 0);
+}
+
 // ---- shaped windows ----
 
 TEST_F(NativeTest, ColourKeyAndRegionsShapeTheWindow) {
