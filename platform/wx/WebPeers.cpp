@@ -368,9 +368,9 @@ class WebBrowserPeer : public BrowserPeer {
       e.Skip();
       if (alive.expired()) return;
       // The view's first blank page may finish after our load began.
-      if (TCppWebBrowser::ToProgramUrl(FromWx(e.GetURL())) != TCppWebBrowser::ToProgramUrl(loadingUrl_))
-        return;
+      if (e.GetURL() == "about:blank" && loadingUrl_ != "about:blank") return;
       loading_ = false;
+      loadTimeout_.Stop();
       allowed_ = 0;
       wxTheApp->CallAfter([this, alive] {
         if (!alive.expired()) Flush();
@@ -378,11 +378,17 @@ class WebBrowserPeer : public BrowserPeer {
     };
     view->Bind(wxEVT_WEBVIEW_LOADED, loaded);
     view->Bind(wxEVT_WEBVIEW_ERROR, loaded);
+    loadTimeout_.Bind(wxEVT_TIMER, [this, alive](wxTimerEvent&) {
+      if (alive.expired()) return;
+      loading_ = false;
+      Flush();
+    });
     if (!browser.LocationURL().empty()) Load(browser.LocationURL());
   }
 
   ~WebBrowserPeer() override {
     alive_.reset();
+    loadTimeout_.Stop();
     if (findBar_) findBar_->Destroy();
   }
 
@@ -400,6 +406,9 @@ class WebBrowserPeer : public BrowserPeer {
     loading_ = true;
     allowed_ = 1;
     loadingUrl_ = PathToUrl(url);
+    // A load that never reports its end (a part of the page already shown) holds no command
+    // back for long.
+    loadTimeout_.StartOnce(5000);
     view->LoadURL(ToWx(loadingUrl_));
   }
 
@@ -459,6 +468,7 @@ class WebBrowserPeer : public BrowserPeer {
   bool requested_ = false;
   std::string shown_;
   std::string loadingUrl_;
+  wxTimer loadTimeout_;
   std::deque<int> queue_;
   wxWeakRef<FindBar> findBar_;
 };

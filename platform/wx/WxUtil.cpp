@@ -207,9 +207,18 @@ TShiftState ShiftFromMouse(const wxMouseEvent& event) {
 
 std::string PathToUrl(const std::string& pathOrUrl) {
   if (pathOrUrl.empty() || pathOrUrl[0] != '/') return pathOrUrl;
+  // "/a/page.htm#part": a fragment when the file without it exists and the whole name does not.
+  std::string path = pathOrUrl;
+  std::string fragment;
+  size_t mark = pathOrUrl.find_last_of("#?");
+  if (mark != std::string::npos && !wxFileExists(ToWx(pathOrUrl)) &&
+      wxFileExists(ToWx(pathOrUrl.substr(0, mark)))) {
+    path = pathOrUrl.substr(0, mark);
+    fragment = pathOrUrl.substr(mark);
+  }
   static const char* hex = "0123456789ABCDEF";
   std::string out = "file://";
-  for (unsigned char c : pathOrUrl) {
+  for (unsigned char c : path) {
     if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~' || c >= 0x80) {
       if (c >= 0x80) {
         out.push_back('%');
@@ -224,7 +233,7 @@ std::string PathToUrl(const std::string& pathOrUrl) {
       out.push_back(hex[c & 15]);
     }
   }
-  return out;
+  return out + fragment;
 }
 
 }  // namespace wxn

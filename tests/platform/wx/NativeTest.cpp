@@ -219,6 +219,26 @@ TEST_F(NativeTest, BrowserLinkIsVetoedAndReachesBeforeNavigate2AsLocalPath) {
   }
   ASSERT_GT(seen.size(), before);
   EXPECT_EQ(browser->LocationURL(), dir_ + "/b c.htm");
+
+  // A part of a page: the fragment stays one.
+  WriteFile("long #1.htm", "<html><body><p style='height:3000px'>top</p><p id='end'>end</p></body></html>");
+  before = seen.size();
+  browser->Navigate(dir_ + "/long #1.htm#end");
+  ASSERT_TRUE(native::PumpUntil([&] { return seen.size() > before; }, 5000));
+  EXPECT_EQ(seen.back(), dir_ + "/long #1.htm#end");
+  native::PumpFor(800);
+  EXPECT_EQ(browser->LocationURL(), dir_ + "/long #1.htm#end");
+  // Another part of the same page: commands after it are not held back.
+  browser->Navigate(dir_ + "/long #1.htm#top");
+  browser->ExecWB(OLECMDID_SELECTALL);
+  browser->ExecWB(OLECMDID_COPY);
+  std::string text;
+  EXPECT_TRUE(native::PumpUntil([&] {
+    if (!OpenClipboard(nullptr)) return false;
+    bool ok = GetClipboardData(CF_TEXT, text);
+    CloseClipboard();
+    return ok && text.find("end") != std::string::npos;
+  }, 8000)) << text;
 }
 
 TEST_F(NativeTest, PrintPreviewShowsThePageJustNavigatedTo) {
