@@ -3,8 +3,9 @@
 // collected as a few byte ranges and handed to the file together when the
 // call ends (Flush), so a chain of clusters written in one call reaches the
 // file in one system call instead of one per header and data area. Reads see
-// the collected writes, so the result is the same as writing at once. Nothing
-// is kept from one call to the next: Forget drops the window and the length.
+// the collected writes, so the result is the same as writing at once. The
+// owner decides how long what was read stays valid: Forget drops the window
+// and the length, ForgetLength only the length.
 //
 // Direct files (the flushing and unbuffered modes, whose stream never holds
 // data of its own) go through pread/pwrite/fstat on the descriptor; the
@@ -38,13 +39,16 @@ public:
         fd = stream ? fileno(stream) : -1;
     }
 
-    // Start of a call: nothing read before is trusted any more.
+    // Nothing read before is trusted any more.
     void Forget()
     {
         windowSize = 0;
         windowStart = -1;
         length = -1;
     }
+
+    // The file's length is measured again when next asked for.
+    void ForgetLength() { length = -1; }
 
     // Reads exactly n bytes at an offset; false when the file (with the
     // collected writes) does not hold them. Up to `ahead` more bytes behind

@@ -190,9 +190,13 @@ int64_t XFileSystem::HostLength()
     return hostIO.Length();
 }
 
+// What was read of "fs" stays valid while the same inner file is open (the
+// storage directory holds the store's lock from open to close, and this
+// object's own writes keep the window up to date); Close drops it. The
+// lengths and the stacks are read afresh in every call.
 void XFileSystem::BeginCall()
 {
-    hostIO.Forget();
+    hostIO.ForgetLength();
     for (BatchedFile& s : stackIO)
         s.Forget();
     readAhead = 0;
@@ -269,6 +273,7 @@ void XFileSystem::Close()
     firstOffset = -1;
     position = -1;
     currentStart = 0;
+    hostIO.Forget();
 }
 
 void XFileSystem::CheckOpen()
