@@ -670,6 +670,48 @@ TEST(XFileSystemModes, EveryBufferModeWritesTheSameFiles)
     }
 }
 
+// The writes of a call are collected and handed to the files together, but
+// every one of them must be in the files when the call returns: a second
+// reader sees them while the first object still has the inner file open.
+TEST(XFileSystemModes, EveryCallLeavesItsWritesInTheFiles)
+{
+    for (uint8_t mode : {0, 2, 3}) {
+        TempFolder t;
+        const std::string f = t.Sub("s");
+        XFileSystem x(f.c_str(), mode, 512, 666, 0);
+        EXPECT_EQ(x.Create(0), 0);
+        Bytes blank = Header(0, 0, -1, -1, 0);
+        blank.resize(C, 0);
+        EXPECT_EQ(ReadBytes(f + "/fs"), blank) << int(mode);
+
+        const Bytes data = Pattern(1500, mode);
+        x.Write(data.data(), 1500);
+        Bytes fs = ReadBytes(f + "/fs");
+        ASSERT_EQ(fs.size(), 3 * C) << int(mode);
+        EXPECT_EQ(Chain(fs, 0), (std::vector<uint32_t>{0, C, 2 * C}));
+        EXPECT_EQ(Get32(fs, 12), 1500u);
+        EXPECT_EQ(Used(fs, 2 * C), 1500 - 2 * 666);
+        EXPECT_TRUE(std::equal(data.begin() + 666, data.begin() + 1332, fs.begin() + C + 16));
+
+        const Bytes more = Pattern(10, 9);
+        x.Write(more.data(), 10);
+        {
+            XFileSystem y(f.c_str(), 2, 0, 666, 0);
+            y.Open(0);
+            Bytes all = data;
+            all.insert(all.end(), more.begin(), more.end());
+            EXPECT_EQ(ReadAll(y, 1510), all) << int(mode);
+        }
+        x.Free();
+        EXPECT_EQ(ReadBytes(f + "/fsinf0"), (Bytes{4, 0, 0, 0, 0, 0, 0, 0})) << int(mode);
+        x.Close();
+        // Reusing the freed chain pops one cluster and pushes the next in one call.
+        EXPECT_EQ(x.Create(0), 0);
+        EXPECT_EQ(ReadBytes(f + "/fsinf0"), (Bytes{4, 0, 0, 0, 0xAA, 0x02, 0, 0})) << int(mode);
+        EXPECT_EQ(ReadBytes(f + "/fs").size(), 3 * C);
+    }
+}
+
 TEST(XFileSystemModes, SizeHintChoosesTheClassOfTheWholeChain)
 {
     TempFolder t;
