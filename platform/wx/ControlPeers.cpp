@@ -491,13 +491,13 @@ std::unique_ptr<Peer> CreateControlPeer(TComponent& component) {
     case Kind::Label:
     case Kind::Image:
     case Kind::ToolButton:
+    case Kind::SpeedButton:
       return std::make_unique<GraphicPeer>(*control);
     case Kind::Panel:
     case Kind::ScrollBox:
     case Kind::ToolBar:
       return std::make_unique<CanvasPeer>(static_cast<TWinControl&>(component));
     case Kind::Button:
-    case Kind::SpeedButton:
     case Kind::BitBtn:
       return std::make_unique<ButtonPeer>(static_cast<TButton&>(component));
     case Kind::Edit:

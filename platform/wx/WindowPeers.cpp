@@ -271,7 +271,10 @@ void ControlPeer::Changed(Prop what) {
 // ---- HostCanvas ----
 
 bool IsGraphicKind(Kind kind) {
-  return kind == Kind::Label || kind == Kind::Image || kind == Kind::ToolButton;
+  // Speed buttons are drawn by their parent as well: flat ones on a skin show only their
+  // caption (and a frame under the mouse).
+  return kind == Kind::Label || kind == Kind::Image || kind == Kind::ToolButton ||
+         kind == Kind::SpeedButton;
 }
 
 HostCanvas::HostCanvas(wxWindow* parent, TWinControl* model, long style)
@@ -487,6 +490,34 @@ void PaintGraphicControl(wxDC& dc, TControl& control, bool hovered, bool pressed
         dc.DrawText(line, x, y);
         y += lh;
       }
+      return;
+    }
+    case Kind::SpeedButton: {
+      TButton& button = static_cast<TButton&>(control);
+      bool down = pressed && button.Enabled();
+      auto bevel = [&](bool sunken) {
+        dc.SetPen(wxPen(sunken ? wxColour(96, 96, 96) : wxColour(255, 255, 255)));
+        dc.DrawLine(0, 0, w - 1, 0);
+        dc.DrawLine(0, 0, 0, h - 1);
+        dc.SetPen(wxPen(sunken ? wxColour(255, 255, 255) : wxColour(96, 96, 96)));
+        dc.DrawLine(w - 1, 0, w - 1, h);
+        dc.DrawLine(0, h - 1, w, h - 1);
+      };
+      if (!button.Flat()) {
+        dc.SetBrush(wxBrush(ToWxColour(button.Color() == clNone ? clBtnFace : button.Color())));
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.DrawRectangle(0, 0, w, h);
+        bevel(down);
+      } else if ((hovered && button.Enabled()) || down) {
+        bevel(down);
+      }
+      dc.SetFont(ToWxFont(*button.Font()));
+      dc.SetTextForeground(button.Enabled() ? ToWxColour(button.Font()->Color()) : wxColour(128, 128, 128));
+      dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+      wxString text = ToWx(StripAccel(button.Caption()));
+      wxSize ext = dc.GetTextExtent(text);
+      int off = down ? 1 : 0;
+      dc.DrawText(text, (w - ext.x) / 2 + off, (h - ext.y) / 2 + off);
       return;
     }
     case Kind::ToolButton: {

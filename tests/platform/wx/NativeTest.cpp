@@ -578,7 +578,13 @@ TEST_F(NativeTest, ClicksReachGraphicControlsInClientCoordinates) {
   enabled->SetParent(bar);
   bar->LayoutButtons();
   disabled->SetEnabled(false);
+  TSpeedButton* speed = new TSpeedButton(form);
+  speed->SetParent(panel);
+  speed->SetFlat(true);
+  speed->SetBounds(200, 10, 120, 30);
+  speed->SetCaption("&Speed");
   std::vector<std::string> events;
+  speed->OnClick = [&](TObject*) { events.push_back("speed click"); };
   label->OnClick = [&](TObject*) { events.push_back("label click"); };
   image->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState, int x, int y) {
     events.push_back("image down " + std::to_string(b) + " " + std::to_string(x) + "," +
@@ -598,11 +604,12 @@ TEST_F(NativeTest, ClicksReachGraphicControlsInClientCoordinates) {
   };
   click(label, 5, 5, 1);
   click(image, 7, 9, 3);
-  click(panel, 300, 20, 4);
+  click(panel, 300, 70, 4);
   click(disabled, 5, 5, 4);
   click(enabled, 5, 5, 5);
+  click(speed, 60, 15, 6);
   std::vector<std::string> expected = {"label click", "image down 0 7,9", "image click",
-                                       "panel click", "button click"};
+                                       "panel click", "button click", "speed click"};
   EXPECT_EQ(events, expected);
 }
 
@@ -957,6 +964,14 @@ TEST_F(NativeTest, ScreenshotOfTheTestForm) {
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 240; ++x) pic.SetPixel(x, y, RGBColor(x, 255 - x, y * 4));
   image->PictureChanged();
+  TSpeedButton* speed = new TSpeedButton(form);
+  speed->SetParent(side);
+  speed->SetFlat(true);
+  speed->SetBounds(60, 434, 140, 40);
+  speed->Font()->SetColor(clWhite);
+  speed->Font()->SetStyle(fsBold);
+  speed->Font()->SetSize(10);
+  speed->SetCaption("Speed button");
   TListView* view = new TListView(form);
   view->SetParent(side);
   view->SetBounds(10, 490, 240, 90);
