@@ -98,19 +98,8 @@ void TFormScrivalon::MenuBookClick(TObject* Sender) {
   if (Books1->Items(i)->Checked() && RecordHistory == 1) return;
 
   // A note being edited with changes: save, discard or stay.
-  if (FormSecond && EditRecord1->Checked() && FormSecond->DHTMLEdit1->IsDirty()) {
-    int answer = MessageBox(nullptr, DFileChangedlStr, NFileChangedlStr,
-                            MB_YESNOCANCEL | MB_ICONQUESTION | MB_TOPMOST);
-    if (answer == IDYES) {
-      Save1Click(this);
-    } else if (answer == IDNO) {
-      FormSecond->DHTMLEdit1->NewDocument();
-    } else {
-      FormSecond->Image6->SetTag(1);
-      EditRecord1->SetChecked(true);
-      return;
-    }
-  }
+  if (FormSecond && EditRecord1->Checked() && FormSecond->DHTMLEdit1->IsDirty() && !AskSaveChanges())
+    return;
 
   const book chosen = Books[static_cast<size_t>(i)];
   delete CurrentDB;
