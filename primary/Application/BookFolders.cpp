@@ -100,6 +100,8 @@ bool BookFolders::CreateBook(const std::string& caption, int32_t index, const st
   const std::string finalFolder = DataFolder() + name;
   const std::string staging = ProgramFolder + "temp/new-" + name;
   OFileSystem::DeletePath(staging);
+  // data/ itself is made when it is missing, as making the book's folders would.
+  if (!OFileSystem::IsDirectory(DataFolder())) OFileSystem::CreatePath(DataFolder());
   bool ok = CreateStoreFolders(staging) && WriteNewBookIni(staging, caption, index, description) &&
             !OFileSystem::PathExists(finalFolder);
   if (ok) {
@@ -166,6 +168,7 @@ BookFolders::ImportResult BookFolders::ImportBook(const std::string& chosen, int
         ini.Save();
         std::string description = DecodeDescription(ini.GetString("DESCRIPTION"));
         std::string caption = ini.GetString("CAPTION");
+        if (!OFileSystem::IsDirectory(DataFolder())) OFileSystem::CreatePath(DataFolder());
         if (!OFileSystem::PathExists(finalFolder)) {
           if (std::rename(staging.c_str(), finalFolder.c_str()) == 0) {
             ok = true;

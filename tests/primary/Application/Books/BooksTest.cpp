@@ -262,6 +262,24 @@ TEST_F(BooksFixture, CaptionsAndDescriptionsReadBackAsTheyWereTyped) {
   }
 }
 
+TEST_F(BooksFixture, NoDataFolderMeansNoBookAndTheFirstBookMakesIt) {
+  fs::remove_all(dir_ + "data");
+  driver_->AnswerBox(IDOK);
+  driver_->AnswerModal([this](TForm& f) {
+    auto* m = dynamic_cast<TFormManagerBook*>(&f);
+    ASSERT_NE(m, nullptr);
+    driver_->Click(m->BitBtnNew);
+    m->SpeedButton1->UserClick();
+  });
+  driver_->AnswerModal(NewBookAnswer("First", ""));
+  Start();
+  ASSERT_FALSE(Application->Terminated());
+  ASSERT_EQ(DataFolders().size(), 1u);
+  EXPECT_NE(CurrentDB, nullptr);
+  // The listing of the missing folder left its error-log entry.
+  EXPECT_TRUE(fs::exists(dir_ + "errorlog.txt"));
+}
+
 TEST_F(BooksFixture, NewFolderNamesNeverReuseAnExistingEntry) {
   std::vector<std::string> seen;
   for (int i = 0; i < 20; ++i) {
