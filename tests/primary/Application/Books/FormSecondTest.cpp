@@ -269,3 +269,19 @@ TEST(ShortenLabel, CutsAtCharactersAndEndsInDots) {
   // Shortened until narrower than 50 pixels: 9 characters, then the dots.
   EXPECT_EQ(label.Caption(), "Очень дли...");
 }
+
+TEST_F(FormSecondTest, ResizingRelaysTheListTitleAndKeepsTheShape) {
+  StartWith({u"Recipes", u"Garden"});
+  TFormSecond* s = FormSecond;
+  s->ContentState = 1;
+  CurrentDB->SelectCategory(CategoryList->At(1).id);
+  s->SetBounds(s->Left(), s->Top(), s->Width() - 40, s->Height() - 30);
+  EXPECT_EQ(s->Label1->Caption(), "Garden");
+  EXPECT_EQ(s->Image17->Top(), (s->Image18->Top() - s->Image4->Top()) / 2 + s->Image4->Top());
+  EXPECT_EQ(s->CppWebBrowser->Width(), s->PanelHTML->Width() + 4);
+  EXPECT_TRUE(s->Region().Contains(s->Width() / 2, s->Height() / 2));
+  // Search results: no current category.
+  CurrentDB->SetCurrentCategory(0);
+  s->SetBounds(s->Left(), s->Top(), s->Width() + 40, s->Height() + 30);
+  EXPECT_EQ(s->Label1->Caption().substr(0, 3), TextSearchResulStr.substr(0, 3));
+}
