@@ -57,8 +57,9 @@ class MessageDialog : public wxDialog {
     top->Add(body, 1, wxEXPAND);
     wxBoxSizer* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    auto add = [&](int answer, const char* title) {
-      wxButton* b = new wxButton(this, wxID_ANY, title);
+    // Stock captions: translated by the toolkit for the desktop's language.
+    auto add = [&](int answer, wxWindowID stock) {
+      wxButton* b = new wxButton(this, wxID_ANY, wxGetStockLabel(stock));
       b->Bind(wxEVT_BUTTON, [this, answer](wxCommandEvent&) { Answer(answer); });
       buttons->Add(b, 0, wxALL, 6);
       buttons_.push_back({answer, b});
@@ -67,20 +68,20 @@ class MessageDialog : public wxDialog {
     wxButton* first = nullptr;
     switch (flags & MB_TYPEMASK) {
       case MB_OKCANCEL:
-        first = add(IDOK, "OK");
-        add(IDCANCEL, "Cancel");
+        first = add(IDOK, wxID_OK);
+        add(IDCANCEL, wxID_CANCEL);
         break;
       case MB_YESNOCANCEL:
-        first = add(IDYES, "&Yes");
-        add(IDNO, "&No");
-        add(IDCANCEL, "Cancel");
+        first = add(IDYES, wxID_YES);
+        add(IDNO, wxID_NO);
+        add(IDCANCEL, wxID_CANCEL);
         break;
       case MB_YESNO:
-        first = add(IDYES, "&Yes");
-        add(IDNO, "&No");
+        first = add(IDYES, wxID_YES);
+        add(IDNO, wxID_NO);
         break;
       default:
-        first = add(IDOK, "OK");
+        first = add(IDOK, wxID_OK);
         break;
     }
     buttons->AddStretchSpacer();

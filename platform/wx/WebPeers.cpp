@@ -245,12 +245,15 @@ TShiftState ShiftFromGdk(guint state) {
 // WebKit widget before WebKit handles them: the control's key filter may drop them.
 class WebWindow : public ControlPeer {
  public:
-  WebWindow(TWinControl& c, wxWebView* view) : ControlPeer(c) {
+  // own: the view's own handling of a key the control's filter let through (the shortcuts a
+  // Windows browser has and WebKit has not); true when it took the key.
+  using OwnKeys = std::function<bool(int vk, TShiftState shift)>;
+  WebWindow(TWinControl& c, wxWebView* view, OwnKeys own = nullptr) : ControlPeer(c) {
     Attach(view, false, false);
     // The web view itself (inside the scrolled window wx hands out as its handle).
     GtkWidget* widget = GTK_WIDGET(WebKitOf(view));
     if (!widget) return;
-    KeyLink* link = new KeyLink{&c, keysAlive_};
+    KeyLink* link = new KeyLink{&c, keysAlive_, std::move(own)};
     g_signal_connect_data(widget, "key-press-event", G_CALLBACK(&WebWindow::OnKeyPress), link,
                           [](gpointer data, GClosure*) { delete static_cast<KeyLink*>(data); },
                           GConnectFlags(0));
@@ -264,6 +267,7 @@ class WebWindow : public ControlPeer {
   struct KeyLink {
     TWinControl* control;
     std::weak_ptr<int> alive;
+    OwnKeys own;
   };
   static gboolean OnKeyPress(GtkWidget*, GdkEventKey* e, gpointer data) {
     KeyLink* link = static_cast<KeyLink*>(data);
@@ -271,9 +275,12 @@ class WebWindow : public ControlPeer {
     if (link->alive.expired()) return FALSE;
     int vk = VirtualKeyFromGdk(e->keyval);
     if (vk == 0) return FALSE;
-    bool pass = link->control->UserKeyDown(static_cast<unsigned short>(vk), ShiftFromGdk(e->state));
+    TShiftState shift = ShiftFromGdk(e->state);
+    bool pass = link->control->UserKeyDown(static_cast<unsigned short>(vk), shift);
     Poke();
-    return pass ? FALSE : TRUE;
+    if (!pass) return TRUE;
+    if (link->own && !link->alive.expired() && link->own(vk, shift)) return TRUE;
+    return FALSE;
   }
   static gboolean OnKeyRelease(GtkWidget*, GdkEventKey* e, gpointer data) {
     KeyLink* link = static_cast<KeyLink*>(data);
@@ -332,8 +339,17 @@ class WebBrowserPeer : public BrowserPeer {
     wxWebView* view = MakeView(browser);
     if (!view) return;
     view->EnableContextMenu(false);
-    window_ = std::make_unique<WebWindow>(browser, view);
     std::weak_ptr<int> alive = alive_;
+    window_ = std::make_unique<WebWindow>(browser, view, [this, alive](int vk, TShiftState shift) {
+      // Ctrl+P prints and Ctrl+F finds, as in a Windows browser (from the loop, never inside
+      // the key's handling).
+      if (alive.expired() || shift != ssCtrl || (vk != 'P' && vk != 'F')) return false;
+      int command = vk == 'P' ? OLECMDID_PRINT : OLECMDID_SHOWFIND;
+      Post([this, alive, command] {
+        if (!alive.expired()) ExecWB(command, OLECMDEXECOPT_DODEFAULT);
+      });
+      return true;
+    });
     view->Bind(wxEVT_WEBVIEW_NAVIGATING, [this, alive](wxWebViewEvent& e) {
       if (alive.expired()) return;
       std::string url = FromWx(e.GetURL());

@@ -24,6 +24,7 @@
 #include <wx/filedlg.h>
 #include <wx/printdlg.h>
 #include <wx/stdpaths.h>
+#include <wx/stockitem.h>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
