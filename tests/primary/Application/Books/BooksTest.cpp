@@ -122,6 +122,29 @@ TEST_F(BooksFixture, FirstStartWithoutBookEndsAfterTheNoticeWhenNoneIsMade) {
   EXPECT_EQ(CurrentDB, nullptr);
 }
 
+TEST_F(BooksFixture, FirstRunHintShowsOnceAtTheFirstActivation) {
+  std::string a = MakeBook("Alpha");
+  SetKey("CURRENT_BOOK", a);
+  SetKey("INTENSE_TRAINING", "1");
+  SetKey("START", "1");
+  int hints = 0;
+  driver_->AnswerModal([&hints](TForm& f) {
+    auto* hint = dynamic_cast<TFormPrompting*>(&f);
+    ASSERT_NE(hint, nullptr);
+    ++hints;
+    hint->SpeedButton1->UserClick();
+  });
+  Start();
+  EXPECT_EQ(hints, 1);
+  EXPECT_EQ(FormScrivalon->FirstRun, 0);
+  EXPECT_EQ(GetKey("START"), "0");
+  EXPECT_EQ(FormSecond->WasActivated, 1);
+  // Activated again: no second hint.
+  FormScrivalon->Activate();
+  FormSecond->Activate();
+  EXPECT_EQ(hints, 1);
+}
+
 TEST_F(BooksFixture, MissingCurrentBookFallsBackToTheFirstBookAfterTheNotice) {
   std::string a = MakeBook("Alpha");
   std::string b = MakeBook("Beta");
