@@ -86,7 +86,16 @@ void TFormScrivalon::StepHistory(bool forward, TObject* Sender) {
       const int answer = MessageBox(nullptr, DFileChangedlStr, NFileChangedlStr,
                                     MB_YESNOCANCEL | MB_ICONQUESTION | MB_TOPMOST);
       if (answer == IDYES) {
-        Save1Click(this);
+        // A save that fails ends the command where it started: the step is undone too.
+        try {
+          Save1Click(this);
+        } catch (...) {
+          if (forward)
+            NavigationHistory.StepBack();
+          else
+            NavigationHistory.StepForward();
+          throw;
+        }
       } else if (answer == IDNO) {
         second->DHTMLEdit1->NewDocument();
       } else {

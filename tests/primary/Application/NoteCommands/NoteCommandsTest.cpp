@@ -619,6 +619,23 @@ TEST_F(NoteCommandsTest, SaveFailuresLeaveTheStoredNoteAsItWas) {
   EXPECT_EQ(Narrow(Stored(w2_).text).find("unsaved"), std::string::npos);
 }
 
+TEST_F(NoteCommandsTest, BackWhoseSaveFailsStaysWhereItWas) {
+  View(work_, w2_);
+  View(work_, w1_);
+  EnterEditMode();
+  driver_->TypeInEditor(second_->DHTMLEdit1, u"<p>unsaved</p>");
+  driver_->SetEditorFails(second_->DHTMLEdit1, true);
+  driver_->AnswerBox(IDYES, DFileChangedlStr);
+  driver_->Click(main_->Back1);
+  EXPECT_EQ(driver_->TakeExceptions().size(), 1u);
+  driver_->SetEditorFails(second_->DHTMLEdit1, false);
+  EXPECT_EQ(NavigationHistory.Current(), 1);
+  EXPECT_EQ(RecordHistory, 1);
+  EXPECT_TRUE(InEditMode());
+  EXPECT_TRUE(second_->DHTMLEdit1->IsDirty());
+  EXPECT_EQ(ShownId(), w1_);
+}
+
 TEST_F(NoteCommandsTest, SaveFindsTheEditedNoteAfterTheListWasReordered) {
   View(work_, w1_);
   EnterEditMode();
