@@ -9,7 +9,9 @@
 //                          fitting and label shortening;
 //   FormSecondTabs.cpp     the category tabs and the strip's scroll bar, wheel and timers;
 //   FormSecondPending.cpp  stand-ins for the note list, note view and input filters until
-//                          their own files define them.
+//                          their own files define them;
+//   FormSecondPendingNotes.cpp  a temporary note view (ShowNote) until the link commands'
+//                          file defines it.
 #pragma once
 
 #include <cstdint>

@@ -430,6 +430,70 @@ TEST_F(NoteCommandsTest, BackInEditModeAsksTheSaveQuestion) {
   EXPECT_EQ(ShownId(), w1_);
 }
 
+TEST_F(NoteCommandsTest, SaveQuestionFromEachCommandThatLeavesTheEditedNote) {
+  struct Caller {
+    const char* name;
+    TMenuItem* item;
+    bool opensDialog;
+    bool discardsOnNo;
+  };
+  const std::vector<Caller> callers = {
+      {"leave edit mode", main_->EditRecord1, false, true}, {"Back", main_->Back1, false, true},
+      {"Next", main_->Next1, false, true},                  {"Home", main_->Home1, false, true},
+      {"category manager", main_->ManadgerCategores, true, true},
+      {"new note", main_->NewRecord, true, false},          {"global find", main_->GlobalFind, true, true},
+  };
+  int round = 0;
+  for (const Caller& c : callers) {
+    for (int answer : {IDYES, IDNO, IDCANCEL}) {
+      SCOPED_TRACE(std::string(c.name) + " answer " + std::to_string(answer));
+      // Two notes viewed; Next starts from the first of them.
+      if (main_->EditRecord1->Checked()) {
+        second_->DHTMLEdit1->SaveDocument("");
+        driver_->Click(main_->EditRecord1);
+      }
+      ClearHistory();
+      View(work_, w2_);
+      View(work_, w1_);
+      if (c.item == main_->Next1) driver_->Click(main_->Back1);
+      const uint32_t edited = ShownId();
+      const int32_t position = NavigationHistory.Current();
+      EnterEditMode();
+      const std::string marker = "marker" + std::to_string(++round);
+      driver_->TypeInEditor(second_->DHTMLEdit1, AnsiToWide("<p>" + marker + "</p>"));
+      main_->NewRecord->SetEnabled(true);
+
+      driver_->AnswerBox(answer, DFileChangedlStr);
+      bool opened = false;
+      if (c.opensDialog && answer != IDCANCEL)
+        driver_->AnswerModal([&](TForm& f) {
+          opened = true;
+          f.Close();
+        });
+      driver_->Click(c.item);
+      driver_->Pump();
+      ASSERT_TRUE(driver_->TakeExceptions().empty());
+      EXPECT_EQ(LastBox().Flags, MB_YESNOCANCEL | MB_ICONQUESTION | MB_TOPMOST);
+      EXPECT_EQ(opened, c.opensDialog && answer != IDCANCEL);
+      const bool stored = Narrow(Stored(edited).text).find(marker) != std::string::npos;
+      const bool inEditor = EditorText().find(marker) != std::string::npos;
+      if (answer == IDYES) {
+        EXPECT_TRUE(stored);
+      } else if (answer == IDNO) {
+        EXPECT_FALSE(stored);
+        EXPECT_EQ(inEditor, !c.discardsOnNo);
+      } else {
+        EXPECT_FALSE(stored);
+        EXPECT_TRUE(inEditor);
+        EXPECT_TRUE(InEditMode());
+        EXPECT_TRUE(second_->DHTMLEdit1->IsDirty());
+        EXPECT_EQ(NavigationHistory.Current(), position);
+        EXPECT_EQ(ShownId(), edited);
+      }
+    }
+  }
+}
+
 TEST_F(NoteCommandsTest, HomeShowsTheTitlePageAndKeepsTheHistory) {
   View(work_, w1_);
   View(work_, w2_);
