@@ -1,5 +1,7 @@
 // The main window's commands around the dialogs of the open book (the category manager, a new
 // note, the global find) and the three orders of the note list.
+#include <algorithm>
+
 #include "primary/Application/DialogSupport.h"
 #include "primary/Application/FormAddBook.h"
 #include "primary/Application/FormFindText.h"
@@ -79,6 +81,14 @@ void TFormScrivalon::SortCommand(TMenuItem* item, void (DBScriv::*sort)()) {
     return;
   }
   if (!CurrentDB || !RecordList) return;
+  // A radio item may also stay checked when chosen again: a list already in the item's
+  // order is the order in force, and is left and not redrawn either.
+  bool (*less)(const XContainer::XObject&, const XContainer::XObject&) =
+      item == SortName ? LessTitle : item == TimeChange1 ? LessModified : LessCreated;
+  const std::vector<XContainer::XObject*>& notes = RecordList->elements;
+  if (std::is_sorted(notes.begin(), notes.end(),
+                     [less](const XContainer::XObject* a, const XContainer::XObject* b) { return less(*a, *b); }))
+    return;
   (CurrentDB->*sort)();
   DialogSupport::RefreshNoteList();
 }

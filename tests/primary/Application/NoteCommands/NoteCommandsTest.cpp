@@ -1028,8 +1028,11 @@ TEST_F(NoteCommandsTest, SortCommandsReorderTheListAndRedrawIt) {
   EXPECT_EQ(redraws_, 3);
   EXPECT_EQ(CurrentDB->CurrentCategory(), work_);  // sorted in memory, not reloaded
 
-  // The order in force chosen again: its click took the check mark away; it comes back and
-  // nothing is sorted or redrawn.
+  // The order in force chosen again: nothing is sorted or redrawn, whether its click left the
+  // check mark or took it away (then it comes back).
+  driver_->Click(main_->TimeCreate);
+  EXPECT_TRUE(main_->TimeCreate->Checked());
+  EXPECT_EQ(redraws_, 3);
   main_->TimeCreate->SetChecked(false);
   RecordList->At(0).created = 999;
   main_->TimeCreateClick(main_->TimeCreate);
