@@ -288,6 +288,21 @@ TEST_F(NoteCommandsTest, BackAndNextWalkNotesAcrossCategoriesAndBooks) {
   EXPECT_EQ(ShownId(), o1_);
 }
 
+TEST_F(NoteCommandsTest, AnEntryRecordedFromSearchResultsComesBackInItsOwnCategory) {
+  SearchNote criteria;
+  criteria.titlePhrase = StringXP<char16_t>(u"W2");
+  CurrentDB->FindNotes(criteria);
+  ASSERT_EQ(CurrentDB->CurrentCategory(), 0u);
+  second_->ShowNote(static_cast<int32_t>(RecordList->FindIndex(w2_)));
+  EXPECT_EQ(second_->Label2->Caption(), ReturnResulStr);
+  View(home_, h1_);
+  driver_->Click(main_->Back1);
+  EXPECT_EQ(CurrentDB->CurrentCategory(), work_);
+  EXPECT_EQ(ShownId(), w2_);
+  EXPECT_EQ(second_->Label2->Caption(), "Work");
+  EXPECT_EQ(RecordList->Count(), 2u);  // the category's notes, not the results
+}
+
 TEST_F(NoteCommandsTest, NextOntoADeletedBookDropsItAndShowsTheEntryBefore) {
   View(work_, w1_);
   driver_->Click(BookItem("Beta"));
