@@ -233,9 +233,9 @@ class WxBackend : public Backend {
   }
 
   void CancelHint() override {
-    if (hint_) {
-      hint_->Destroy();
+    if (wxPopupWindow* hint = hint_.get()) {
       hint_ = nullptr;
+      hint->Destroy();
     }
   }
 
@@ -301,7 +301,8 @@ class WxBackend : public Backend {
   wxTimer timer_;
   std::int64_t timerDue_ = 0;
   std::set<int> released_;
-  wxPopupWindow* hint_ = nullptr;
+  // The hint dies with its parent form; the reference notices.
+  wxWeakRef<wxPopupWindow> hint_;
   wxBitmap measureBitmap_;
   std::unique_ptr<wxMemoryDC> measure_;
 };
