@@ -234,11 +234,16 @@ void ControlPeer::Changed(Prop what) {
     case Prop::Cursor:
       w->SetCursor(wxCursor(StockCursor(control_.Cursor())));
       break;
-    case Prop::ZOrder:
-      // Raising a child among its siblings: the GTK container keeps the creation order;
-      // graphic siblings follow the model order when painted.
-      w->Raise();
+    case Prop::ZOrder: {
+      // Brought to the front or sent to the back among its siblings (graphic siblings follow
+      // the model's order when painted).
+      TWinControl* parent = control_.Parent();
+      if (parent && parent->ControlCount() > 1 && parent->Controls(0) == &control_)
+        w->Lower();
+      else
+        w->Raise();
       break;
+    }
     case Prop::Focus:
       w->SetFocus();
       break;
