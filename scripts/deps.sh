@@ -6,7 +6,8 @@ PACKAGES=(
   build-essential cmake pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3
-  libwxgtk3.2-dev libwxgtk-webview3.2-dev
+  libwxgtk3.2-dev libwxgtk-webview3.2-dev libgtk-3-dev libwebkit2gtk-4.0-dev libx11-dev libxtst-dev
+  libjpeg-dev libpng-dev
   xvfb xauth xdg-utils
   clang libclang-rt-14-dev
   lighttpd curl python3
