@@ -435,28 +435,27 @@ bool XFileSystem::Open(int32_t offset)
 
 bool XFileSystem::OpenAt(int32_t offset)
 {
-    {
-        // The first cluster: inside "fs", a known class, and a length the
-        // clusters of "fs" could hold at all.
-        if (offset < 0 || static_cast<int64_t>(offset) + HeaderSize > HostLength())
-            Fail(XFS_NO_CLUSTER, kNoCluster, __LINE__);
-        ClusterHeader h;
-        ReadHeader(h, offset);
-        if (h.cls > maximumClass)
-            Fail(XFS_HEADER_DAMAGED, kHeaderDamaged, __LINE__);
-        ReadChainHeader(h, offset, h.cls);
-        const int64_t d = ClusterSize(h.cls);
-        const int64_t capacity = (HostLength() / (HeaderSize + d)) * d;
-        if (h.total < 0 || h.total > capacity)
-            Fail(XFS_HEADER_DAMAGED, kHeaderDamaged, __LINE__);
-        firstHeader = h;
-        currentHeader = h;
-        currentOffset = offset;
-        firstOffset = offset;
-        position = 0;
-        currentStart = 0;
-        return true;
-    }
+    // The first cluster: inside "fs", a known class, and a length the
+    // clusters of "fs" could hold at all. Its data area (of a class-0
+    // cluster at least) is read with the header: the first reads want it.
+    if (offset < 0 || static_cast<int64_t>(offset) + HeaderSize > HostLength())
+        Fail(XFS_NO_CLUSTER, kNoCluster, __LINE__);
+    ClusterHeader h;
+    ReadHeader(h, offset, ClusterSize(0));
+    if (h.cls > maximumClass)
+        Fail(XFS_HEADER_DAMAGED, kHeaderDamaged, __LINE__);
+    ReadChainHeader(h, offset, h.cls);
+    const int64_t d = ClusterSize(h.cls);
+    const int64_t capacity = (HostLength() / (HeaderSize + d)) * d;
+    if (h.total < 0 || h.total > capacity)
+        Fail(XFS_HEADER_DAMAGED, kHeaderDamaged, __LINE__);
+    firstHeader = h;
+    currentHeader = h;
+    currentOffset = offset;
+    firstOffset = offset;
+    position = 0;
+    currentStart = 0;
+    return true;
 }
 
 bool XFileSystem::Free()
