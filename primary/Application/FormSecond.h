@@ -39,71 +39,71 @@ class TFormSecond : public TForm {
   ~TFormSecond() override;
 
   // ---- skin ---------------------------------------------------------------------------------
-  TImage* Image1;   // fills the client area
-  TImage* Image7;   // left edge
-  TImage* Image10;  // right edge
-  TPanel* Panel7;   // top strip
-  TImage* Image13;
-  TImage* Image11;
-  TImage* Image12;
-  TPanel* Panel8;   // bottom strip
-  TImage* Image16;
-  TImage* Image14;
-  TImage* Image15;
-  TImage* Image4;   // ornaments at the left edge
-  TImage* Image18;
-  TImage* Image17;
+  TImage* Image1 = nullptr;   // fills the client area
+  TImage* Image7 = nullptr;   // left edge
+  TImage* Image10 = nullptr;  // right edge
+  TPanel* Panel7 = nullptr;   // top strip
+  TImage* Image13 = nullptr;
+  TImage* Image11 = nullptr;
+  TImage* Image12 = nullptr;
+  TPanel* Panel8 = nullptr;   // bottom strip
+  TImage* Image16 = nullptr;
+  TImage* Image14 = nullptr;
+  TImage* Image15 = nullptr;
+  TImage* Image4 = nullptr;   // ornaments at the left edge
+  TImage* Image18 = nullptr;
+  TImage* Image17 = nullptr;
 
   // ---- the tab strip with its scroll bar ----------------------------------------------------
-  TScrollBox* XScrollBox;
-  TPanel* PanelCon;  // the visible part of the strip
-  TImage* Image3;    // its background
-  TPanel* Panel1;    // the strip itself (every tab); moves up and down
-  TImage* Image8;    // the strip's background, kept in place
-  TPanel* Panel4;    // the scroll-bar column
-  TPanel* Panel2;
-  TPanel* XScrollTop;
-  TImage* ImageXScrollTop;  // up arrow
-  TPanel* XScrollLine;      // the track
-  TImage* Image2;           // the track's picture
-  TPanel* XScrollTravelerBox;  // the thumb
-  TImage* Image5;              // the thumb's picture
-  TPanel* Panel3;
-  TImage* XScrollBottomImage;  // down arrow
+  TScrollBox* XScrollBox = nullptr;
+  TPanel* PanelCon = nullptr;  // the visible part of the strip
+  TImage* Image3 = nullptr;    // its background
+  TPanel* Panel1 = nullptr;    // the strip itself (every tab); moves up and down
+  TImage* Image8 = nullptr;    // the strip's background, kept in place
+  TPanel* Panel4 = nullptr;    // the scroll-bar column
+  TPanel* Panel2 = nullptr;
+  TPanel* XScrollTop = nullptr;
+  TImage* ImageXScrollTop = nullptr;  // up arrow
+  TPanel* XScrollLine = nullptr;      // the track
+  TImage* Image2 = nullptr;           // the track's picture
+  TPanel* XScrollTravelerBox = nullptr;  // the thumb
+  TImage* Image5 = nullptr;              // the thumb's picture
+  TPanel* Panel3 = nullptr;
+  TImage* XScrollBottomImage = nullptr;  // down arrow
 
   // ---- the page area --------------------------------------------------------------------------
-  TPanel* PanelHTML;
-  TImage* Image9;
-  TLabel* LabelNameBook;
-  TCppWebBrowser* CppWebBrowser;
-  TDHTMLEdit* DHTMLEdit1;
-  TPanel* Panel5;  // the note header
-  TLabel* Label1;
-  TLabel* Label2;
-  TLabel* Label3;
-  TLabel* Label4;
-  TImage* Image6;  // the edit-mode icon
-  TPanel* Panel6;
+  TPanel* PanelHTML = nullptr;
+  TImage* Image9 = nullptr;
+  TLabel* LabelNameBook = nullptr;
+  TCppWebBrowser* CppWebBrowser = nullptr;
+  TDHTMLEdit* DHTMLEdit1 = nullptr;
+  TPanel* Panel5 = nullptr;  // the note header
+  TLabel* Label1 = nullptr;
+  TLabel* Label2 = nullptr;
+  TLabel* Label3 = nullptr;
+  TLabel* Label4 = nullptr;
+  TImage* Image6 = nullptr;  // the edit-mode icon
+  TPanel* Panel6 = nullptr;
 
   // ---- timers -----------------------------------------------------------------------------------
-  TTimer* Timer1;           // thumb drag, 40 ms
-  TTimer* Timer2;           // tab retract, 100 ms
-  TTimer* TimerMousDown;    // down arrow repeat, 30 ms
-  TTimer* TimerMousUp;      // up arrow repeat, 30 ms
-  TTimer* TimerNoCategores; // the no-category hint, 500 ms, once
-  TTimer* Timer3;           // editor key repeat, 500 ms
+  TTimer* Timer1 = nullptr;           // thumb drag, 40 ms
+  TTimer* Timer2 = nullptr;           // tab retract, 100 ms
+  TTimer* TimerMousDown = nullptr;    // down arrow repeat, 30 ms
+  TTimer* TimerMousUp = nullptr;      // up arrow repeat, 30 ms
+  TTimer* TimerNoCategores = nullptr; // the no-category hint, 500 ms, once
+  TTimer* Timer3 = nullptr;           // editor key repeat, 500 ms
 
   // ---- the editor's pop-up menu ----------------------------------------------------------------
-  TPopupMenu* PopupMenu1;
-  TMenuItem* Cut1;
-  TMenuItem* Copy1;
-  TMenuItem* Paste1;
-  TMenuItem* SelectAll1;
-  TMenuItem* Bold1;
-  TMenuItem* I1;
-  TMenuItem* U1;
-  TMenuItem* PasteImag1;
-  TMenuItem* PasteLink1;
+  TPopupMenu* PopupMenu1 = nullptr;
+  TMenuItem* Cut1 = nullptr;
+  TMenuItem* Copy1 = nullptr;
+  TMenuItem* Paste1 = nullptr;
+  TMenuItem* SelectAll1 = nullptr;
+  TMenuItem* Bold1 = nullptr;
+  TMenuItem* I1 = nullptr;
+  TMenuItem* U1 = nullptr;
+  TMenuItem* PasteImag1 = nullptr;
+  TMenuItem* PasteLink1 = nullptr;
 
   // ---- own fields -------------------------------------------------------------------------------
   int32_t ThumbGrabY = 0;
