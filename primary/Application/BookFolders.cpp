@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "secondary/OFileSystem/OFileSystem.h"
 #include "secondary/SIniFile/SIniFile.h"
@@ -16,6 +17,9 @@ const char BookFolders::LineBreakMarker[] = "+CRN758465CRN+";
 const char BookFolders::ExportIntoItselfText[] =
     "A book cannot be exported into its own folder or into a folder inside it. Please choose "
     "another folder.";
+const char BookFolders::ExportFailedText[] =
+    "The book could not be copied completely into the chosen folder. Please check that the folder "
+    "can be written to and that there is enough space.";
 
 namespace {
 
@@ -198,6 +202,15 @@ bool BookFolders::ExportIntoOwnFolder(const std::string& bookFolder, const std::
   // replace the book with itself.
   const std::string landing = RealFolder(WithoutTrailingSlash(target) + "/" + LastComponent(WithoutTrailingSlash(bookFolder)));
   return landing == book;
+}
+
+bool BookFolders::ExportBook(const std::string& bookFolder, const std::string& target) {
+  std::vector<OFileSystem::ifile> entries;
+  OFileSystem::ListFolder(WithoutTrailingSlash(bookFolder) + "/", entries, false, OFileSystem::ListFiles, nullptr);
+  uint32_t files = 0;
+  for (const OFileSystem::ifile& e : entries)
+    if (!e.isFolder) ++files;
+  return OFileSystem::CopyFolder(bookFolder, target) >= files;
 }
 
 bool BookFolders::DeleteBook(const std::string& bookFolder) {

@@ -15,6 +15,8 @@ class BookFolders {
   static const char LineBreakMarker[];
   // The message of an export that would copy a book into its own folder.
   static const char ExportIntoItselfText[];
+  // The message of an export whose copy could not be made whole.
+  static const char ExportFailedText[];
 
   // ProgramFolder + "data/".
   static std::string DataFolder();
@@ -72,6 +74,10 @@ class BookFolders {
   // True when target (an existing folder) is the book folder itself or lies inside it, or is
   // the folder the copy would replace: such an export would copy the book into itself.
   static bool ExportIntoOwnFolder(const std::string& bookFolder, const std::string& target);
+
+  // Copies the book folder into target (as target + "/" + its name); false when not every file
+  // of the book was copied.
+  static bool ExportBook(const std::string& bookFolder, const std::string& target);
 
   // Takes the book folder out of data/ first (moved under temp/), then deletes it; false when it
   // could not be taken out (then nothing changed). What cannot be deleted afterwards is left

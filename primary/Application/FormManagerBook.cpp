@@ -203,7 +203,8 @@ void TFormManagerBook::BitBtnExportClick(TObject*) {
   if (OFileSystem::PathExists(LastFolder + "/" + name) &&
       MessageBox(nullptr, DSameDirStr, NSameDirStr, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
     return;
-  OFileSystem::CopyFolder(bookFolder, LastFolder);
+  if (!BookFolders::ExportBook(bookFolder, LastFolder))
+    MessageBox(nullptr, BookFolders::ExportFailedText, NSameDirStr, MB_ICONERROR);
 }
 
 void TFormManagerBook::BitBtnImportClick(TObject*) {

@@ -158,10 +158,10 @@ void TFormScrivalon::SaveBook1Click(TObject*) {
       const std::string name = BookFolders::LastComponent(CurrentBook.folder);
       if (BookFolders::ExportIntoOwnFolder(CurrentBook.folder, LastFolder)) {
         MessageBox(nullptr, BookFolders::ExportIntoItselfText, NSameDirStr, MB_ICONERROR);
-      } else if (!OFileSystem::PathExists(LastFolder + "/" + name)) {
-        OFileSystem::CopyFolder(CurrentBook.folder, LastFolder);
-      } else if (MessageBox(nullptr, DSameDirStr, NSameDirStr, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
-        OFileSystem::CopyFolder(CurrentBook.folder, LastFolder);
+      } else if (!OFileSystem::PathExists(LastFolder + "/" + name) ||
+                 MessageBox(nullptr, DSameDirStr, NSameDirStr, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+        if (!BookFolders::ExportBook(CurrentBook.folder, LastFolder))
+          MessageBox(nullptr, BookFolders::ExportFailedText, NSameDirStr, MB_ICONERROR);
       }
     }
   }

@@ -452,6 +452,14 @@ TEST_F(BooksFixture, ManagerExportsAskingBeforeReplacingAndRefusesItsOwnFolder) 
     // Cancelling the picker does nothing.
     driver_->AnswerFolder(std::nullopt);
     driver_->Click(m.BitBtnExport);
+    // A copy that cannot be made whole is reported (here a file stands where the book's folder
+    // would go).
+    fs::remove_all(target + "/" + a);
+    WriteAll(target + "/" + a, "a file");
+    driver_->AnswerFolder(target);
+    driver_->AnswerBox(IDOK, DSameDirStr.substr(0, 10));
+    driver_->AnswerBox(IDOK, "could not be copied");
+    driver_->Click(m.BitBtnExport);
   });
   std::error_code ec;
   fs::remove_all(target, ec);
