@@ -158,6 +158,7 @@ TFormSecond::TFormSecond(TComponent* AOwner) : TForm(AOwner) {
   OnMouseWheel = BindEvent(this, &TFormSecond::FormMouseWheel);
   OnResize = BindEvent(this, &TFormSecond::FormResize);
   OnShow = BindEvent(this, &TFormSecond::FormShow);
+  BindNotePages();
 
   // The book opened last.
   std::string current;

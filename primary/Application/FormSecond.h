@@ -8,10 +8,11 @@
 //                          no-book start), FormActivate, FormResize, the window shape, the title
 //                          fitting and label shortening;
 //   FormSecondTabs.cpp     the category tabs and the strip's scroll bar, wheel and timers;
-//   FormSecondPending.cpp  stand-ins for the note list, note view and input filters until
-//                          their own files define them;
-//   FormSecondPendingNotes.cpp  a temporary note view (ShowNote) until the link commands'
-//                          file defines it.
+//   FormSecondList.cpp     the tab handler and the note list page;
+//   FormSecondLinks.cpp    the navigation filter, the link commands, the note view (ShowNote)
+//                          with its header and the edit-mode icon;
+//   FormSecondInput.cpp    the key filters of the browser and the editor, and the editor's
+//                          key and mouse events.
 #pragma once
 
 #include <cstdint>
@@ -168,15 +169,45 @@ class TFormSecond : public TForm {
   void XScrollBottomImageMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void FormMouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
 
-  // ---- note list, note view and input filters (their own files) ---------------------------------
-  // The tab handler: shows the category's note list.
+  // ---- note list page (FormSecondList.cpp) ------------------------------------------------------
+  // The tab handler (sender: a picture whose Tag is a category id; any button): leaves edit
+  // mode (asking to save), loads the category when its id differs from the open book's current
+  // one, and shows the list page of RecordList. A call with the left button, Alt alone and
+  // (0, 0) is a redraw and shows no teaching hint.
   void MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  // The click on the note header's category link: the list redrawn as it stands.
+  void Label2Click(TObject* Sender);
+  // The list page's item of the note at index of RecordList (with the note's category after
+  // its title when withCategory is set), and the whole page text (narrow).
+  static std::string NoteListItem(uint32_t index, bool withCategory);
+  static std::string ListPageText(bool withCategory);
+
+  // ---- link commands and note view (FormSecondLinks.cpp) -----------------------------------------
+  // The browser's navigation filter: the program's own navigations pass, links are read as
+  // commands ("@d", "@r", "@m" + index, or a bare index) or handed to the desktop.
+  void CppWebBrowserBeforeNavigate2(TObject* Sender, const std::string& URL, bool& Cancel);
   // Lays the note header out again for the note on show (after a resize).
   void LayOutNoteHeader();
   // Shows the note at index of RecordList: its page and files in temp/, the browser on it,
   // the header, the main window's note commands; records it in the history while
   // RecordHistory is set.
   void ShowNote(int32_t index);
+  // The header's edit-mode icon: into or out of edit mode.
+  void Image6Click(TObject* Sender);
+  // Deletes every file in temp/ and in its sub-folders; the folders stay.
+  static void EmptyScratchFolder();
+
+  // ---- input filters (FormSecondInput.cpp) -------------------------------------------------------
+  // Key filters put in front of the browser and the editor: false drops the key.
+  bool BrowserWindowProc(TWinControl* Sender, unsigned short Key, TShiftState Shift);
+  bool EditorWindowProc(TWinControl* Sender, unsigned short Key, TShiftState Shift);
+  void DHTMLEdit1onkeydown(TObject* Sender);
+  void DHTMLEdit1onkeyup(TObject* Sender);
+  void DHTMLEdit1onmousedown(TObject* Sender);
+  void DHTMLEdit1onmouseup(TObject* Sender);
+  void Timer3Timer(TObject* Sender);
+  // Binds the handlers of the list, link and input files (the constructor calls it).
+  void BindNotePages();
 
  private:
   void BuildSkin();
@@ -197,3 +228,8 @@ extern TFormSecond* FormSecond;
 // wheel notch that moved the strip.
 extern TImage* HoveredTab;
 extern long LastWheelClock;
+// Set by the note view so that the navigation it starts passes the browser's filter.
+extern uint8_t AllowNextNavigation;
+// Tells the user, in a message box, about the records the open book's last load (a category
+// chosen, a search) could not read and left out; nothing when there were none.
+void ReportDamagedRecords();
