@@ -1,0 +1,149 @@
+// Native test of the note pages on a real X display (run under Xvfb): a click on a category tab
+// shows the list page in the real browser, a click on a note's title link there is read as the
+// command that opens the note, and the browser shows the note's page with its picture.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/ui/Application.h"
+#include "platform/wx/NativeBackend.h"
+#include "primary/Application/FormScrivalon.h"
+#include "primary/Application/FormSecond.h"
+#include "primary/DBScriv/DBScriv.h"
+#include "secondary/SIniFile/SIniFile.h"
+#include "secondary/XFunc/ProgramFolder.h"
+#include "secondary/XFunc/XFunc.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class NotePagesNative : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    char templ[] = "/tmp/scriv-notepages-native-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir_ = std::string(templ) + "/";
+    const fs::path shipped = fs::path(SCRIV_SOURCE_DIR) / "shipped";
+    for (const auto& entry : fs::directory_iterator(shipped))
+      fs::copy(entry.path(), dir_ + entry.path().filename().string(), fs::copy_options::recursive);
+    const std::string book = dir_ + "data/book1";
+    fs::create_directories(book + "/cat");
+    fs::create_directories(book + "/notes");
+    fs::create_directories(dir_ + "temp");
+    std::ofstream(book + "/book.cini", std::ios::binary)
+        << "CAPTION\r\nNotes\r\nINDEX\r\n0\r\nDESCRIPTION\r\nA book of links";
+    picture_ = ReadAll(dir_ + "html/edit.gif");
+    ASSERT_FALSE(picture_.empty());
+    {
+      DBScriv db(StringXP<char>(book.c_str()));
+      NoteCategory c;
+      c.caption = StringXP<char16_t>(u"Work");
+      c.colour = 0x5080F0;
+      category_ = db.AddCategory(&c);
+      db.SelectCategory(category_);
+      RecordedNote n;
+      n.categoryId = category_;
+      // A long title: its link spans most of the line.
+      std::u16string title;
+      for (int i = 0; i < 12; ++i) title += u"Plan ";
+      title += u"end";
+      n.title = StringXP<char16_t>(title);
+      n.text = StringXP<char16_t>(u"<html><head><title>Plan</title></head><body><p>the plan itself</p>"
+                                  u"<img src=\"pic.gif\"></body></html>");
+      VectorXP<unsigned char> bytes;
+      bytes.Resize(static_cast<uint32_t>(picture_.size()));
+      std::copy(picture_.begin(), picture_.end(), bytes.Data());
+      n.files.push_back(RecordedNote::File(StringXP<char16_t>(u"pic.gif"), bytes));
+      note_ = db.AddNote(&n);
+    }
+    CategoryList = nullptr;
+    RecordList = nullptr;
+    ProgramFolder = dir_;
+    SIniFileClass ini(dir_ + "sys.cini");
+    ini.SetString("CURRENT_BOOK", "book1");
+    ini.SetString("CURRENT LOCALIZATION", "English");
+    ini.SetInt("AUTO_HIDE_PANEL", 0);
+    ini.SetInt("INTENSE_TRAINING", 0);
+    ini.SetInt("START", 0);
+    ini.Save();
+    std::string error;
+    ASSERT_TRUE(platform::UseNativeBackend(&error)) << error;
+    native_ = true;
+    Application->SetExeName(dir_ + "scrivalon");
+    Application->SetTitle("Scrivalon");
+    Application->CreateForm(FormScrivalon);
+    Application->CreateForm(FormSecond);
+    FormScrivalon->Show();
+    ASSERT_TRUE(platform::native::PumpUntil([] { return FormSecond && FormSecond->Visible(); }, 20000));
+    ASSERT_NE(CurrentDB, nullptr);
+    FormScrivalon->teaching->SetChecked(false);
+  }
+
+  void TearDown() override {
+    if (native_) {
+      Application->Reset();
+      delete CurrentDB;
+      CurrentDB = nullptr;
+      platform::ShutdownNativeBackend();
+    }
+    ProgramFolder = "./";
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+  }
+
+  std::string dir_;
+  std::string picture_;
+  uint32_t category_ = 0;
+  uint32_t note_ = 0;
+  bool native_ = false;
+};
+
+TEST_F(NotePagesNative, ClickOnANoteLinkInTheBrowserShowsTheNote) {
+  TFormSecond* second = FormSecond;
+  ASSERT_EQ(second->TabImages.size(), 1u);
+  platform::native::PumpFor(300);
+
+  // A real click on the tab.
+  TImage* tab = second->TabImages[0];
+  const TPoint at = tab->ClientToScreen(TPoint(tab->Width() / 2, 10));
+  platform::native::ClickAt(at.x, at.y);
+  ASSERT_TRUE(platform::native::PumpUntil([&] { return second->ContentState == 1; }, 5000));
+  ASSERT_TRUE(platform::native::PumpUntil(
+      [&] { return second->CppWebBrowser->LocationURL() == dir_ + "temp/temp.htm"; }, 10000));
+  platform::native::PumpFor(800);
+  EXPECT_EQ(second->Label1->Caption(), "Work");
+
+  // A click on the title link of the only item, on the page's second line, right of its three
+  // icons. Tried a little lower each time until the note is on show.
+  TCppWebBrowser* browser = second->CppWebBrowser;
+  const TPoint origin = browser->ClientToScreen(TPoint(0, 0));
+  for (int y = 22; y <= 56 && second->ContentState != 2; y += 6) {
+    platform::native::ClickAt(origin.x + 260, origin.y + y);
+    platform::native::PumpUntil([&] { return second->ContentState == 2; }, 1500);
+  }
+  ASSERT_EQ(second->ContentState, 2);
+  ASSERT_TRUE(platform::native::PumpUntil(
+      [&] { return browser->LocationURL() == dir_ + "temp/temp.htm"; }, 10000));
+  EXPECT_EQ(second->ShownNoteIndex, 0);
+  EXPECT_NE(second->Label1->Caption().find("Plan"), std::string::npos);
+  EXPECT_EQ(second->Label2->Caption(), "Work");
+  EXPECT_NE(WideToAnsi(ReadWideFile(dir_ + "temp/temp.htm")).find("the plan itself"), std::string::npos);
+  EXPECT_EQ(ReadAll(dir_ + "temp/pic.gif"), picture_);
+  EXPECT_EQ(NavigationHistory.Count(), 1u);
+  EXPECT_TRUE(FormScrivalon->EditRecord1->Enabled());
+}
+
+}  // namespace
