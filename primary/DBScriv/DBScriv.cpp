@@ -126,13 +126,20 @@ void DBScriv::LoadCategories() {
 }
 
 void DBScriv::LoadNotes(RECORDS_TRANSACTION& list, const std::vector<uint32_t>& ids, const SearchNote* filter) {
-  SearchNote criteria;
-  if (filter) criteria = *filter;
+  // A search tests each note as soon as the parts it looks at are read;
+  // its words are made once, and one page buffer serves every note.
+  std::unique_ptr<PreparedSearch> search;
+  RecordedNote::ReadFilter readFilter;
+  if (filter) {
+    search.reset(new PreparedSearch(*filter));
+    PreparedSearch* s = search.get();
+    readFilter.keep = [s](const RecordedNote& head, const char16_t* page, uint32_t pageLength) {
+      return s->Matches(head, page, pageLength);
+    };
+  }
   for (uint32_t id : ids) {
     std::unique_ptr<RecordedNote> n(static_cast<RecordedNote*>(NewNoteObject()));
-    if (filter) n->readFilter = [&criteria](const RecordedNote& head) {
-      return NoteMatches(const_cast<RecordedNote&>(head), criteria);
-    };
+    if (filter) n->readFilter = &readFilter;
     if (ReadOne(*notes, id, *n, false) != ReadOk) continue;
     n->readFilter = nullptr;
     if (n->readStopped) continue;

@@ -70,20 +70,34 @@ uint32_t PayloadReader::Count(uint32_t minEntryBytes) {
   return n;
 }
 
-void PayloadReader::Wide(StringXP<char16_t>& text) {
+uint32_t PayloadReader::Units(std::vector<char16_t>& buffer) {
   const uint32_t n = Number();
-  if (n == 0) {
-    text = StringXP<char16_t>();
-    return;
-  }
+  // Checked before the buffer grows; 2 * n then fits the 32-bit read.
   Need(2ull * n);
-  std::vector<unsigned char> raw(2 * static_cast<std::size_t>(n));
-  storage.Read(raw.data(), static_cast<uint32_t>(raw.size()));
-  // Every unit is kept, U+0000 included: the text is never cut at a zero.
-  std::u16string units(n, u'\0');
-  for (uint32_t i = 0; i < n; ++i)
-    units[i] = static_cast<char16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
-  text = StringXP<char16_t>(units);
+  if (buffer.size() < static_cast<std::size_t>(n) + 1) buffer.resize(static_cast<std::size_t>(n) + 1);
+  char16_t* units = buffer.data();
+  if (n != 0) {
+    storage.Read(units, 2 * n);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // The stored little-endian units are already this machine's.
+#else
+    const unsigned char* raw = reinterpret_cast<const unsigned char*>(units);
+    for (uint32_t i = 0; i < n; ++i) {
+      const unsigned char lo = raw[2 * i], hi = raw[2 * i + 1];
+      units[i] = static_cast<char16_t>(lo | (hi << 8));
+    }
+#endif
+  }
+  units[n] = 0;
+  return n;
+}
+
+void PayloadReader::Wide(StringXP<char16_t>& text) {
+  // One buffer per thread serves every text read; a huge one is let go.
+  thread_local std::vector<char16_t> buffer;
+  const uint32_t n = Units(buffer);
+  AssignUnits(text, buffer.data(), n);
+  if (buffer.size() > (1u << 20)) std::vector<char16_t>().swap(buffer);
 }
 
 void PayloadReader::Block(VectorXP<unsigned char>& block) {
@@ -99,4 +113,21 @@ void PayloadReader::Block(VectorXP<unsigned char>& block) {
 
 void ReadByteBlock(XFSWrapper& storage, VectorXP<unsigned char>& bytes) {
   PayloadReader(storage).Block(bytes);
+}
+
+void AssignUnits(StringXP<char16_t>& text, const char16_t* units, uint32_t n) {
+  if (n == 0) {
+    text = StringXP<char16_t>();
+    return;
+  }
+  // Every unit is kept, U+0000 included: the text is never cut at a zero.
+  // Assign stops at the first zero, so a text holding one goes the long way.
+  text.Assign(units);
+  if (text.Length() != n) text.Assign(std::u16string(units, n));
+}
+
+void CopyBytes(VectorXP<unsigned char>& to, const VectorXP<unsigned char>& from) {
+  if (&to == &from) return;
+  to.Resize(from.Count());
+  if (from.Count() != 0) std::memcpy(to.Data(), from.Data(), from.Count());
 }

@@ -46,6 +46,10 @@ class PayloadReader {
   // A count of entries that take at least minEntryBytes each.
   uint32_t Count(uint32_t minEntryBytes);
   void Wide(StringXP<char16_t>& text);
+  // A persisted wide string's units into a buffer that is reused from text
+  // to text: it only ever grows (never zero-filled again) and holds the
+  // units followed by a 0 unit. Returns the number of units.
+  uint32_t Units(std::vector<char16_t>& buffer);
   void Block(VectorXP<unsigned char>& bytes);
   // n raw bytes; fails when the record holds fewer.
   void Raw(void* data, uint32_t n);
@@ -57,5 +61,11 @@ class PayloadReader {
 
 // Reads a byte block (length, then the bytes; length 0 empties the vector).
 void ReadByteBlock(XFSWrapper& storage, VectorXP<unsigned char>& bytes);
+
+// text := the n units (U+0000 included); units[n] must be 0.
+void AssignUnits(StringXP<char16_t>& text, const char16_t* units, uint32_t n);
+
+// to := a copy of from (the same count and bytes), copied in one block.
+void CopyBytes(VectorXP<unsigned char>& to, const VectorXP<unsigned char>& from);
 
 #endif

@@ -12,7 +12,11 @@ void RecordedNote::Read(XFSWrapper& storage) {
   readStopped = false;
   categoryId = in.Number();
   in.Wide(title);
-  in.Wide(text);
+  uint32_t pageLength = 0;
+  if (readFilter)
+    pageLength = in.Units(readFilter->page);
+  else
+    in.Wide(text);
   // Lists take exactly the stored number of entries; surplus ones go.
   const uint32_t pairs = in.Count(8);
   textNumbers.resize(pairs);
@@ -20,9 +24,13 @@ void RecordedNote::Read(XFSWrapper& storage) {
     in.Wide(e.first);
     e.second = in.Number();
   }
-  if (readFilter && !readFilter(*this)) {
-    readStopped = true;
-    return;
+  if (readFilter) {
+    const char16_t* page = readFilter->page.data();
+    if (!readFilter->keep(*this, page, pageLength)) {
+      readStopped = true;
+      return;
+    }
+    AssignUnits(text, page, pageLength);
   }
   const uint32_t nFiles = in.Count(8);
   files.resize(nFiles);
@@ -72,9 +80,19 @@ void RecordedNote::CopyFrom(const XContainer::XObject& other) {
   id = o.id;
   modified = o.modified;
   created = o.created;
-  files = o.files;
+  // Pictures are copied block by block rather than byte by byte.
+  files.resize(o.files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    files[i].first = o.files[i].first;
+    CopyBytes(files[i].second, o.files[i].second);
+  }
   textNumbers = o.textNumbers;
-  attachments = o.attachments;
+  attachments.resize(o.attachments.size());
+  for (std::size_t i = 0; i < attachments.size(); ++i) {
+    attachments[i].first = o.attachments[i].first;
+    attachments[i].second = o.attachments[i].second;
+    CopyBytes(attachments[i].content, o.attachments[i].content);
+  }
 }
 
 RecordedNote::~RecordedNote() = default;

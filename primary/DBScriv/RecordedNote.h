@@ -50,12 +50,19 @@ class RecordedNote : public XContainer::XObject {
   ~RecordedNote() override;
   RecordedNote* Self() override { return this; }
 
-  // Used by the note search only. While readFilter is set, Read tests the
-  // note after its title, page and text-and-number list (everything the
-  // search looks at); when the filter rejects it, Read stops there, sets
-  // readStopped and leaves the files and attachments unread. A kept note is
-  // read whole.
-  std::function<bool(const RecordedNote&)> readFilter;
+  // Used by the note search only. While readFilter is set, Read reads the
+  // page into the filter's own buffer instead of text and tests the note
+  // after its title, page and text-and-number list (everything the search
+  // looks at). When keep rejects it, Read stops there, sets readStopped and
+  // leaves text, files and attachments unread; a kept note is read whole.
+  struct ReadFilter {
+    // The test: the note with its title, times and text-and-number list,
+    // and its page as pageLength UTF-16 units.
+    std::function<bool(const RecordedNote& head, const char16_t* page, uint32_t pageLength)> keep;
+    // The page of the note being read, reused from note to note.
+    std::vector<char16_t> page;
+  };
+  ReadFilter* readFilter = nullptr;
   bool readStopped = false;
 };
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "secondary/AbstractContainer/XContainer.h"
 #include "secondary/StringXP/StringXP.h"
@@ -39,5 +40,31 @@ bool NoteMatches(XContainer::XObject& note, XContainer::XObject::SObject& criter
 
 // The word test alone, on wide texts.
 bool TextHoldsWords(const std::u16string& haystack, const std::u16string& phrase, bool ignoreCase);
+
+// A search's criteria made ready for testing many notes: the phrases are
+// cut into words (and upper-cased) once, and the words are then looked for
+// in the UTF-16 texts themselves, with the same result as looking for the
+// narrow words in the narrow texts.
+class PreparedSearch {
+ public:
+  explicit PreparedSearch(const SearchNote& criteria);
+  // NoteMatches for a note whose page is given apart from it (pageLength
+  // UTF-16 units): the search reads a page into a buffer of its own and
+  // makes the note's text only for the notes it keeps.
+  bool Matches(const RecordedNote& note, const char16_t* page, uint32_t pageLength);
+  // The word test of one phrase's words on a text.
+  struct Words {
+    std::vector<std::u16string> items;
+    bool replacement = false;  // a word holds U+FFFD
+  };
+  static Words Cut(const StringXP<char16_t>& phrase, bool ignoreCase);
+  bool Holds(const char16_t* text, uint32_t length, const Words& words);
+
+ private:
+  uint32_t createdFrom, createdTo, modifiedFrom, modifiedTo;
+  bool fold;
+  Words titleWords, textWords;
+  std::vector<char16_t> folded;  // the text being searched, made comparable
+};
 
 #endif
