@@ -15,6 +15,7 @@
 #include "primary/Application/FormSecond.h"
 #include "primary/DBScriv/DBScriv.h"
 #include "secondary/SIniFile/SIniFile.h"
+#include "primary/Application/InterfaceTexts.h"
 #include "secondary/XFunc/ProgramFolder.h"
 #include "secondary/XFunc/XFunc.h"
 
@@ -116,9 +117,9 @@ TEST_F(NotePagesNative, ClickOnANoteLinkInTheBrowserShowsTheNote) {
   ASSERT_EQ(second->TabImages.size(), 1u);
   platform::native::PumpFor(300);
 
-  // A real click on the tab.
+  // A real click on the part of the tab that stands out of the strip.
   TImage* tab = second->TabImages[0];
-  const TPoint at = tab->ClientToScreen(TPoint(tab->Width() / 2, 10));
+  const TPoint at = tab->ClientToScreen(TPoint(tab->Width() - 10, 12));
   platform::native::ClickAt(at.x, at.y);
   ASSERT_TRUE(platform::native::PumpUntil([&] { return second->ContentState == 1; }, 5000));
   ASSERT_TRUE(platform::native::PumpUntil(
