@@ -281,6 +281,40 @@ TEST(NoteRecords, CopyFromCopiesEverythingButTheName) {
   EXPECT_EQ(b.textNumbers.size(), 1u);
   EXPECT_EQ(b.attachments.size(), 3u);
 
+  // Contents come over byte for byte, also into lists that held more,
+  // longer or non-empty entries before.
+  a.files[0].first = StringXP<char16_t>(u"a.gif");
+  a.files[0].second.Resize(100000);
+  for (uint32_t i = 0; i < 100000; ++i) a.files[0].second.At(i) = static_cast<unsigned char>(i * 7 + 1);
+  a.attachments[1].first = StringXP<char16_t>(u"f");
+  a.attachments[1].second = StringXP<char16_t>(u"s");
+  a.attachments[1].content.Resize(3);
+  a.attachments[1].content.At(2) = 9;
+  RecordedNote e;
+  e.files.resize(4);
+  e.files[1].second.Resize(50);
+  e.attachments.resize(5);
+  e.attachments[0].content.Resize(10);
+  e.CopyFrom(a);
+  b.CopyFrom(a);
+  for (const RecordedNote* copy : {&b, &e}) {
+    ASSERT_EQ(copy->files.size(), 2u);
+    EXPECT_EQ(std::u16string(copy->files[0].first.c_str()), u"a.gif");
+    ASSERT_EQ(copy->files[0].second.Count(), 100000u);
+    EXPECT_EQ(std::memcmp(copy->files[0].second.Data(), a.files[0].second.Data(), 100000), 0);
+    EXPECT_NE(copy->files[0].second.Data(), a.files[0].second.Data());
+    EXPECT_EQ(copy->files[1].second.Count(), 0u);
+    ASSERT_EQ(copy->attachments.size(), 3u);
+    EXPECT_EQ(copy->attachments[0].content.Count(), 0u);
+    EXPECT_EQ(std::u16string(copy->attachments[1].first.c_str()), u"f");
+    EXPECT_EQ(std::u16string(copy->attachments[1].second.c_str()), u"s");
+    ASSERT_EQ(copy->attachments[1].content.Count(), 3u);
+    EXPECT_EQ(copy->attachments[1].content.At(2), 9);
+  }
+  b.CopyFrom(b);  // copying onto itself changes nothing
+  ASSERT_EQ(b.files[0].second.Count(), 100000u);
+  EXPECT_EQ(std::memcmp(b.files[0].second.Data(), a.files[0].second.Data(), 100000), 0);
+
   NoteCategory c;
   c.id = 9;
   c.colour = 0x123456;

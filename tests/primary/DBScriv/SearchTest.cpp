@@ -5,8 +5,12 @@
 
 #include <ctime>
 #include <memory>
+#include <random>
+#include <string>
 
 #include "primary/DBScriv/TextFold.h"
+#include "secondary/XFunc/GapParser.h"
+#include "secondary/XFunc/XFunc.h"
 #include "tests/primary/DBScriv/BookFixture.h"
 
 namespace {
@@ -76,6 +80,89 @@ TEST(NoteMatchesTest, UpperCasingNeverSplitsCharacters) {
   EXPECT_EQ(UpperCaseNarrow(std::string("a\xFF\xC3", 3)), std::string("A\xFF\xC3", 3));
   // A capital letter of one script never matches a byte run in another.
   EXPECT_FALSE(Matches(u"Ѐ", u"", u"Р", u"", true));
+}
+
+// The word test on narrow text, as the search has always defined it: both
+// texts in UTF-8 with U+0000 as a blank, upper-cased with ignore case, the
+// phrase cut at blanks, each word a byte substring of the text.
+bool NarrowHoldsWords(const std::u16string& text, const std::u16string& phrase, bool ignoreCase) {
+  auto narrow = [](std::u16string units) {
+    for (char16_t& u : units)
+      if (u == 0) u = u' ';
+    return WideToAnsi(units);
+  };
+  std::string h = narrow(text), p = narrow(phrase);
+  if (ignoreCase) {
+    h = UpperCaseNarrow(h);
+    p = UpperCaseNarrow(p);
+  }
+  GapParser words(p, ' ');
+  if (words.Items().empty() || h.empty()) return true;
+  for (const std::string& w : words.Items())
+    if (h.find(w) == std::string::npos) return false;
+  return true;
+}
+
+// The search looks for the words in the UTF-16 units themselves; on random
+// texts full of the awkward cases it keeps exactly the notes the narrow
+// word test keeps: letters whose capitals lie in other blocks or scripts,
+// U+0000 and blanks, U+FFFD, paired and lone surrogates, and texts long
+// enough to run through the search's blocks of units with a word at any
+// place, across their edges too.
+TEST(NoteMatchesTest, SameResultAsTheNarrowWordTest) {
+  const std::u16string pieces[] = {
+      u"a", u"A", u"b", u"B", u"s", u"S", u"i", u"I", u" ", u"  ", std::u16string(1, u'\0'),
+      u"я", u"Я", u"ё", u"Ё", u"ÿ", u"Ÿ", u"µ", u"Μ", u"μ", u"ı", u"ſ", u"ß", u"é", u"É",
+      u"ς", u"σ", u"Σ", u"ａ", u"Ａ", u"\xFFFD", std::u16string(1, u'\xD83D'),
+      std::u16string(1, u'\xDE00'), u"\xD83D\xDE00", u"<", u"&lt;", u"ǅ", u"ǆ"};
+  const std::size_t nPieces = sizeof(pieces) / sizeof(pieces[0]);
+  // Letters and their other case, to make words that match only with ignore case.
+  const std::u16string lower = u"abisяёÿµéσａǆ", upper = u"ABISЯЁŸΜÉΣＡǄ";
+  std::mt19937 random(20261217);
+  auto below = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  int kept = 0, dropped = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::u16string text;
+    const std::size_t length = below(4) == 0 ? below(8) : below(160);
+    while (text.size() < length) text += pieces[below(nPieces)];
+    std::u16string phrase;
+    const std::size_t words = below(4);
+    for (std::size_t w = 0; w < words; ++w) {
+      std::u16string word;
+      if (!text.empty() && below(3) != 0) {
+        const std::size_t from = below(text.size());
+        word = text.substr(from, 1 + below(std::min<std::size_t>(12, text.size() - from)));
+      } else {
+        for (std::size_t k = 1 + below(3); k > 0; --k) word += pieces[below(nPieces)];
+      }
+      for (char16_t& u : word) {
+        if (below(2) == 0) continue;
+        std::size_t at = lower.find(u);
+        if (at != std::u16string::npos) u = upper[at];
+        else if ((at = upper.find(u)) != std::u16string::npos) u = lower[at];
+      }
+      phrase += word;
+      phrase += below(4) == 0 ? std::u16string(1, u'\0') : std::u16string(1 + below(2), u' ');
+    }
+    const bool ignoreCase = below(2) == 0;
+    const bool expected = NarrowHoldsWords(text, phrase, ignoreCase);
+    (expected ? kept : dropped) += 1;
+    ASSERT_EQ(TextHoldsWords(text, phrase, ignoreCase), expected)
+        << "round " << round << ", ignore case " << ignoreCase;
+    // The same through the note test, with the page given apart.
+    RecordedNote head;
+    SearchNote c;
+    c.textPhrase = StringXP<char16_t>(phrase);
+    c.ignoreCase = ignoreCase ? 1 : 0;
+    PreparedSearch search(c);
+    ASSERT_EQ(search.Matches(head, text.data(), static_cast<uint32_t>(text.size())), expected) << "round " << round;
+    c.titlePhrase = c.textPhrase;
+    c.textPhrase = StringXP<char16_t>();
+    head.title = StringXP<char16_t>(text);
+    ASSERT_EQ(NoteMatches(head, c), expected) << "round " << round;
+  }
+  EXPECT_GT(kept, 2000);
+  EXPECT_GT(dropped, 2000);
 }
 
 TEST(NoteMatchesTest, TimeBounds) {
@@ -227,6 +314,79 @@ TEST_F(BookTest, FindInResultsSkipsDeletedNotes) {
   CurrentDB->DeleteCategory(2);
   CurrentDB->FindInResults(SearchNote());
   EXPECT_EQ(RecordList->GetIds(), Ids{1});
+}
+
+// Long pages read from the store: a word at every place across the store's
+// clusters and the search's blocks is found, with and without letter case,
+// and the kept notes come back with their pages whole.
+TEST_F(BookTest, WordsAnywhereInLongStoredPages) {
+  Open();
+  AddCategory(u"A");
+  std::vector<std::u16string> pages;
+  for (int k = 0; k < 80; ++k) {
+    std::u16string page;
+    while (page.size() < 3000) page += u"<p>xyz qrs</p>";
+    page.replace(300 + 5 * static_cast<std::size_t>(k), 9, k % 2 == 0 ? u"ёлка-tree" : u"ЁЛКА-TREE");
+    pages.push_back(page);
+    AddNote(1, u"page " + std::u16string(1, static_cast<char16_t>(u'0' + k % 10)), page);  // notes 1..80
+  }
+  // A U+0000 inside the page splits it as a blank does: note 81 holds
+  // "ёлка", U+0000, "tree".
+  std::u16string zero = pages[0];
+  zero[300 + 4] = u'\0';
+  AddNote(1, u"zero", zero);
+  // The first entry of the text-and-number list stands in for the page: note 82.
+  {
+    std::unique_ptr<RecordedNote> n(static_cast<RecordedNote*>(NewNoteObject()));
+    n->categoryId = 1;
+    n->title = StringXP<char16_t>(u"listed");
+    n->text = StringXP<char16_t>(pages[0]);
+    n->textNumbers.push_back(RecordedNote::TextNumber(StringXP<char16_t>(u"nothing here"), 0));
+    CurrentDB->AddNote(n.get());
+  }
+  Ids even, all;
+  for (uint32_t id = 1; id <= 80; ++id) {
+    all.push_back(id);
+    if (id % 2 == 1) even.push_back(id);
+  }
+  SearchNote c;
+  c.textPhrase = StringXP<char16_t>(u"ёлка-tree");
+  CurrentDB->FindNotes(c);
+  EXPECT_EQ(RecordList->GetIds(), even);
+  c.textPhrase = StringXP<char16_t>(u"Ёлка-Tree");
+  c.ignoreCase = 1;
+  CurrentDB->FindNotes(c);
+  EXPECT_EQ(RecordList->GetIds(), all);
+  for (uint32_t i = 0; i < RecordList->Count(); ++i) {
+    const StringXP<char16_t>& text = RecordList->At(i).text;
+    EXPECT_EQ(std::u16string(text.c_str(), text.Length()), pages[i]) << i;
+  }
+  c.textPhrase = StringXP<char16_t>(u"ЁЛКА TREE");
+  CurrentDB->FindNotes(c);
+  all.push_back(81);
+  ASSERT_EQ(RecordList->GetIds(), all);
+  const StringXP<char16_t>& z = RecordList->At(80).text;
+  EXPECT_EQ(std::u16string(z.c_str(), z.Length()), zero);
+
+  // A title search reads past the pages it does not look at, yet the notes
+  // it keeps come whole, U+0000 and all.
+  SearchNote t;
+  t.titlePhrase = StringXP<char16_t>(u"ZERO");
+  t.ignoreCase = 1;
+  CurrentDB->FindNotes(t);
+  ASSERT_EQ(RecordList->GetIds(), Ids{81});
+  const StringXP<char16_t>& kept = RecordList->At(0).text;
+  EXPECT_EQ(std::u16string(kept.c_str(), kept.Length()), zero);
+  t.titlePhrase = StringXP<char16_t>(u"page 7");
+  t.ignoreCase = 0;
+  CurrentDB->FindNotes(t);
+  EXPECT_EQ(RecordList->GetIds(), (Ids{8, 18, 28, 38, 48, 58, 68, 78}));
+  CurrentDB->FindInResults(c);
+  EXPECT_EQ(RecordList->GetIds(), (Ids{8, 18, 28, 38, 48, 58, 68, 78}));
+  for (uint32_t i = 0; i < RecordList->Count(); ++i) {
+    const RecordedNote& n = RecordList->At(i);
+    EXPECT_EQ(std::u16string(n.text.c_str(), n.text.Length()), pages[n.id - 1]);
+  }
 }
 
 }  // namespace
