@@ -14,15 +14,15 @@ namespace bench {
 
 namespace {
 
+// The UTF-8 length of a stored text, to compare what the three books load.
+// A pair of surrogates counts 3 + 3 - 2 = 4 bytes; the loop has no branch,
+// so tallying stays out of the way of the figures it follows.
 std::size_t Utf8Length(const StringXP<char16_t>& s) {
   std::size_t n = 0;
   const char16_t* u = s.c_str();
   for (uint32_t i = 0; i < s.Length(); ++i) {
-    char16_t c = u[i];
-    if (c < 0x80) n += 1;
-    else if (c < 0x800) n += 2;
-    else if (c >= 0xD800 && c < 0xDC00) { n += 4; ++i; }
-    else n += 3;
+    const unsigned c = u[i];
+    n += 1u + (c >= 0x80u) + (c >= 0x800u) - (c >= 0xD800u && c <= 0xDFFFu);
   }
   return n;
 }
