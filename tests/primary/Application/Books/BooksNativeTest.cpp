@@ -23,90 +23,25 @@
 #include "primary/DBScriv/DBScriv.h"
 #include "secondary/SIniFile/SIniFile.h"
 #include "secondary/XFunc/XFunc.h"
+#include "tests/primary/Application/NativeSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kShots = SCRIV_TEST_BINARY_DIR;
+using scrivtest::Shot;
 
-// What the screen shows where the form stands, read from the root window by ImageMagick's
-// import (the X server's own pixels); the backend's own screenshot when import is missing.
-bool Shot(TForm& form, const std::string& name) {
-  const std::string png = kShots + "/" + name;
-  fs::remove(png);
-  platform::native::PumpFor(300);
-  const std::string crop = std::to_string(form.Width()) + "x" + std::to_string(form.Height()) + "+" +
-                           std::to_string(form.Left()) + "+" + std::to_string(form.Top());
-  const std::string cmd = "import -window root -crop " + crop + " +repage '" + png + "' 2>/dev/null";
-  if (std::system(cmd.c_str()) == 0 && fs::exists(png) && fs::file_size(png) > 1000) return true;
-  return platform::native::SaveFormScreenshot(form, png);
-}
-
-class BooksNative : public ::testing::Test {
+class BooksNative : public scrivtest::NativeFixture {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    char templ[] = "/tmp/scriv-books-native-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = std::string(templ) + "/";
-    const fs::path shipped = fs::path(SCRIV_SOURCE_DIR) / "shipped";
-    for (const auto& entry : fs::directory_iterator(shipped))
-      fs::copy(entry.path(), dir_ + entry.path().filename().string(), fs::copy_options::recursive);
+    ASSERT_NO_FATAL_FAILURE(MakeProgramFolder("/tmp/scriv-books-native-XXXXXX"));
     fs::create_directories(dir_ + "data");
-    fs::create_directories(dir_ + "temp");
-    ProgramFolder = dir_;
-    SIniFileClass ini(dir_ + "sys.cini");
-    ini.SetString("CURRENT_BOOK", "");
-    ini.SetString("CURRENT LOCALIZATION", "English");
-    ini.SetInt("AUTO_HIDE_PANEL", 0);
-    ini.SetInt("INTENSE_TRAINING", 0);
-    ini.SetInt("START", 0);
-    ini.SetInt("WIDTH", 760);
-    ini.SetInt("HEIGHT", 620);
-    ini.Save();
-    std::string error;
-    ASSERT_TRUE(platform::UseNativeBackend(&error)) << error;
-    native_ = true;
-    Application->SetExeName(dir_ + "scrivalon");
-    Application->SetTitle("Scrivalon");
-  }
-
-  void TearDown() override {
-    if (native_) {
-      platform::native::SetDialogShownHook(nullptr);
-      delete robot_;
-      robot_ = nullptr;
-      Application->Reset();
-      delete CurrentDB;
-      CurrentDB = nullptr;
-      platform::ShutdownNativeBackend();
-    }
-    ProgramFolder = "./";
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
+    WriteSettings("", 760, 620);
+    ASSERT_NO_FATAL_FAILURE(StartBackend());
   }
 
   std::string GetKey(const char* key) { return SIniFileClass(dir_ + "sys.cini").GetString(key); }
-
-  // Starts the two windows as the program entry does and waits for the content window.
-  void Start() {
-    Application->CreateForm(FormScrivalon);
-    Application->CreateForm(FormSecond);
-    FormScrivalon->Show();
-  }
-
-  // A timer that acts on the dialog in front every 300 ms (from the loop, also inside the
-  // modal loops of the dialogs).
-  void Robot(std::function<void(TForm*)> act) {
-    robot_ = new TTimer(nullptr);
-    robot_->SetInterval(300);
-    robot_->OnTimer = [act](TObject*) {
-      TForm* active = Screen->ActiveForm();
-      platform::Post([act, active]() { act(active); });
-    };
-    robot_->SetEnabled(true);
-  }
 
   std::string MakeBook(const std::string& caption, const std::vector<std::u16string>& categories) {
     std::string folder;
@@ -122,10 +57,6 @@ class BooksNative : public ::testing::Test {
     }
     return BookFolders::LastComponent(folder);
   }
-
-  std::string dir_;
-  bool native_ = false;
-  TTimer* robot_ = nullptr;
 };
 
 TEST_F(BooksNative, FirstStartMakesABookThroughTheRealBooksManager) {

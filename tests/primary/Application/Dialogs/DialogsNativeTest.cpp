@@ -24,40 +24,20 @@
 #include "secondary/SIniFile/SIniFile.h"
 #include "secondary/XFunc/ProgramFolder.h"
 #include "secondary/XFunc/XFunc.h"
+#include "tests/primary/Application/NativeSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kShots = SCRIV_TEST_BINARY_DIR;
+using scrivtest::Shot;
 
-bool Shot(TForm& form, const std::string& name) {
-  const std::string png = kShots + "/" + name;
-  fs::remove(png);
-  platform::native::PumpFor(300);
-  const std::string crop = std::to_string(form.Width()) + "x" + std::to_string(form.Height()) + "+" +
-                           std::to_string(form.Left()) + "+" + std::to_string(form.Top());
-  const std::string cmd = "import -window root -crop " + crop + " +repage '" + png + "' 2>/dev/null";
-  if (std::system(cmd.c_str()) == 0 && fs::exists(png) && fs::file_size(png) > 1000) return true;
-  return platform::native::SaveFormScreenshot(form, png);
-}
-
-class DialogsNative : public ::testing::Test {
+class DialogsNative : public scrivtest::NativeFixture {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    char templ[] = "/tmp/scriv-dialogs-native-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = std::string(templ) + "/";
-    const fs::path shipped = fs::path(SCRIV_SOURCE_DIR) / "shipped";
-    for (const auto& entry : fs::directory_iterator(shipped))
-      fs::copy(entry.path(), dir_ + entry.path().filename().string(), fs::copy_options::recursive);
-    const std::string book = dir_ + "data/book1";
-    fs::create_directories(book + "/cat");
-    fs::create_directories(book + "/notes");
-    fs::create_directories(dir_ + "temp");
-    std::ofstream(book + "/book.cini", std::ios::binary)
-        << "CAPTION\r\nDialogs\r\nINDEX\r\n0\r\nDESCRIPTION\r\nA book for the dialogs";
+    ASSERT_NO_FATAL_FAILURE(MakeProgramFolder("/tmp/scriv-dialogs-native-XXXXXX"));
+    const std::string book = MakeBookFolder("book1", "Dialogs", "A book for the dialogs");
     {
       DBScriv db(StringXP<char>(book.c_str()));
       NoteCategory c;
@@ -66,54 +46,10 @@ class DialogsNative : public ::testing::Test {
       c.colour = 0x5080F0;
       db.AddCategory(&c);
     }
-    ProgramFolder = dir_;
-    SIniFileClass ini(dir_ + "sys.cini");
-    ini.SetString("CURRENT_BOOK", "book1");
-    ini.SetString("CURRENT LOCALIZATION", "English");
-    ini.SetInt("AUTO_HIDE_PANEL", 0);
-    ini.SetInt("INTENSE_TRAINING", 0);
-    ini.SetInt("START", 0);
-    ini.Save();
-    std::string error;
-    ASSERT_TRUE(platform::UseNativeBackend(&error)) << error;
-    native_ = true;
-    Application->SetExeName(dir_ + "scrivalon");
-    Application->SetTitle("Scrivalon");
-    Application->CreateForm(FormScrivalon);
-    Application->CreateForm(FormSecond);
-    FormScrivalon->Show();
-    ASSERT_TRUE(platform::native::PumpUntil([] { return FormSecond && FormSecond->Visible(); }, 20000));
-    ASSERT_NE(CurrentDB, nullptr);
+    WriteSettings("book1");
+    ASSERT_NO_FATAL_FAILURE(StartBackend());
+    ASSERT_NO_FATAL_FAILURE(StartWithBook());
   }
-
-  void TearDown() override {
-    if (native_) {
-      delete robot_;
-      robot_ = nullptr;
-      Application->Reset();
-      delete CurrentDB;
-      CurrentDB = nullptr;
-      platform::ShutdownNativeBackend();
-    }
-    ProgramFolder = "./";
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
-  }
-
-  // Acts on the dialog in front every 300 ms, from the loop (also inside the modal loops).
-  void Robot(std::function<void(TForm*)> act) {
-    robot_ = new TTimer(nullptr);
-    robot_->SetInterval(300);
-    robot_->OnTimer = [act](TObject*) {
-      TForm* active = Screen->ActiveForm();
-      platform::Post([act, active]() { act(active); });
-    };
-    robot_->SetEnabled(true);
-  }
-
-  std::string dir_;
-  bool native_ = false;
-  TTimer* robot_ = nullptr;
 };
 
 TEST_F(DialogsNative, CategoryIsAddedThroughTheRealDialogs) {
