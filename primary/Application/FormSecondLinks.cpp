@@ -54,6 +54,14 @@ int32_t CommandIndex(std::string s, const std::string& prefix) {
   return static_cast<int32_t>(value);
 }
 
+// Focuses the content window, unless a modal dialog is open: the window behind it cannot take
+// the focus from the dialog (a navigation may be reported while a dialog runs its loop).
+void FocusContent(TFormSecond* form) {
+  TForm* active = GetActiveWindow();
+  if (active && active != form && active->Modal()) return;
+  if (form->Visible()) form->SetFocus();
+}
+
 }  // namespace
 
 void TFormSecond::EmptyScratchFolder() {
@@ -77,13 +85,13 @@ void TFormSecond::CppWebBrowserBeforeNavigate2(TObject*, const std::string& URL,
   // The navigation to a list page just written.
   if (ListPagePassed != 1) {
     ListPagePassed = 1;
-    if (Visible()) SetFocus();
+    FocusContent(this);
     return;
   }
   // The navigation to a note just written.
   if (AllowNextNavigation != 0) {
     AllowNextNavigation = 0;
-    if (Visible()) SetFocus();
+    FocusContent(this);
     return;
   }
 
@@ -166,7 +174,7 @@ void TFormSecond::ShowNote(int32_t index) {
     main->NoteHintPending = 0;
     ShowPrompting(DViewMessageStr, NViewMessageStr);
   }
-  if (Visible()) SetFocus();
+  FocusContent(this);
 }
 
 void TFormSecond::LayOutNoteHeader() {

@@ -21,6 +21,7 @@
 #include "platform/os/MessageBox.h"
 #include "platform/testing/Driver.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Windowing.h"
 #include "primary/Application/BookFolders.h"
 #include "primary/Application/DialogSupport.h"
 #include "primary/Application/FormChangeMessage.h"
@@ -685,6 +686,24 @@ TEST_F(NotePagesTest, OnlyTheFirstNavigationOfAListPagePassesByItself) {
   EXPECT_EQ(driver_->Loads(browser_).size(), loads + 1);
   Follow(dir_ + "temp/other.htm");
   EXPECT_EQ(driver_->Loads(browser_).size(), loads + 1);
+}
+
+TEST_F(NotePagesTest, AListPageReportedWhileADialogIsOpenLeavesTheDialogActive) {
+  ClickTab(work_);
+  DialogSupport::RefreshNoteList();  // its navigation is still to be reported
+  bool isMove = false;
+  bool stillActive = false;
+  const size_t loads = LoadsOfPage();
+  driver_->AnswerModal([&](TForm& f) {
+    isMove = dynamic_cast<TFormMove*>(&f) != nullptr;
+    driver_->Pump();
+    stillActive = GetActiveWindow() == &f;
+    f.Close();
+  });
+  OpenMoveDialog(0);
+  EXPECT_TRUE(isMove);
+  EXPECT_TRUE(stillActive);
+  EXPECT_GT(LoadsOfPage(), loads);  // the page was shown all the same
 }
 
 // ---- header: edit-mode icon and category link -----------------------------------------------------
