@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "platform/ui/Application.h"
@@ -22,16 +21,9 @@
 #include "primary/DBScriv/DBScriv.h"
 #include "secondary/SIniFile/SIniFile.h"
 #include "secondary/XFunc/ProgramFolder.h"
+#include "tests/primary/Application/TestFiles.h"
 
 namespace scrivtest {
-
-// The whole file, "" when it cannot be read.
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // What the screen shows where the form stands, read from the root window by ImageMagick's
 // import (the X server's own pixels); the backend's own screenshot when import is missing.
@@ -69,10 +61,7 @@ class NativeFixture : public ::testing::Test {
   std::string MakeBookFolder(const std::string& folder, const std::string& caption,
                              const std::string& description) {
     const std::string book = dir_ + "data/" + folder;
-    std::filesystem::create_directories(book + "/cat");
-    std::filesystem::create_directories(book + "/notes");
-    std::ofstream(book + "/book.cini", std::ios::binary)
-        << "CAPTION\r\n" << caption << "\r\nINDEX\r\n0\r\nDESCRIPTION\r\n" << description;
+    WriteBookFolder(book, caption, description);
     return book;
   }
 

@@ -25,62 +25,30 @@
 #include "primary/DBScriv/DBScriv.h"
 #include "secondary/SIniFile/SIniFile.h"
 #include "secondary/XFunc/XFunc.h"
+#include "tests/primary/Application/ProgramFixture.h"
 
 namespace booktest {
 
 namespace fs = std::filesystem;
 using platform::testing::Driver;
 
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using scrivtest::ReadAll;
+using scrivtest::WriteAll;
 
-inline void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-class BooksFixture : public ::testing::Test {
+class BooksFixture : public scrivtest::ProgramFixture {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/scriv-books-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = std::string(templ) + "/";
-    const fs::path shipped = fs::path(SCRIV_SOURCE_DIR) / "shipped";
-    fs::copy(shipped / "sys.cini", dir_ + "sys.cini");
-    fs::copy(shipped / "localization", dir_ + "localization", fs::copy_options::recursive);
-    fs::copy(shipped / "help", dir_ + "help", fs::copy_options::recursive);
-    fs::copy(shipped / "html", dir_ + "html", fs::copy_options::recursive);
-    fs::copy(shipped / "skin", dir_ + "skin", fs::copy_options::recursive);
+    ASSERT_NO_FATAL_FAILURE(
+        MakeProgramFolder("/tmp/scriv-books-XXXXXX", {"sys.cini", "localization", "help", "html", "skin"}));
     fs::create_directories(dir_ + "data");
     fs::create_directories(dir_ + "temp");
-    ProgramFolder = dir_;
-    driver_ = std::make_unique<Driver>();
-    Application->SetExeName(dir_ + "scrivalon");
+    StartDriver();
     SetKey("INTENSE_TRAINING", "0");
     SetKey("START", "0");
     SetKey("AUTO_HIDE_PANEL", "0");
     SetKey("CURRENT_BOOK", "");
     BooksManagerHintPending = 1;
   }
-
-  void TearDown() override {
-    driver_.reset();
-    delete CurrentDB;
-    CurrentDB = nullptr;
-    ProgramFolder = "./";
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  void SetKey(const char* key, const std::string& value) {
-    SIniFileClass ini(dir_ + "sys.cini");
-    ini.SetString(key, value);
-    ini.Save();
-  }
-  std::string GetKey(const char* key) { return SIniFileClass(dir_ + "sys.cini").GetString(key); }
 
   // Makes a book under data/ with the categories given; returns its folder name.
   std::string MakeBook(const std::string& caption, const std::string& description = "",
@@ -113,14 +81,6 @@ class BooksFixture : public ::testing::Test {
     return names;
   }
 
-  // Starts the program as its entry does, then delivers what waits (the content window's
-  // first showing).
-  void Start() {
-    ScrivalonEntry(false);
-    ASSERT_NE(FormScrivalon, nullptr);
-    ASSERT_NE(FormSecond, nullptr);
-  }
-
   // Runs action inside the books manager opened from the File menu.
   void WithManager(std::function<void(TFormManagerBook&)> action) {
     driver_->AnswerModal([action](TForm& f) {
@@ -131,9 +91,6 @@ class BooksFixture : public ::testing::Test {
     });
     driver_->Click(FormScrivalon->NAddBook);
   }
-
-  std::string dir_;
-  std::unique_ptr<Driver> driver_;
 };
 
 }  // namespace booktest

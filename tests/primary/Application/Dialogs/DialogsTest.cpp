@@ -31,63 +31,34 @@
 #include "secondary/SIniFile/SIniFile.h"
 #include "secondary/XFunc/ProgramFolder.h"
 #include "secondary/XFunc/XFunc.h"
+#include "tests/primary/Application/ProgramFixture.h"
 
 namespace fs = std::filesystem;
 using platform::testing::Driver;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using scrivtest::Narrow;
+using scrivtest::ReadAll;
 
-std::string Narrow(const StringXP<char16_t>& text) { return WideToAnsi(text.ToStdString()); }
-
-class DialogsTest : public ::testing::Test {
+class DialogsTest : public scrivtest::ProgramFixture {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/scriv-dialogs-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = std::string(templ) + "/";
-    const fs::path shipped = fs::path(SCRIV_SOURCE_DIR) / "shipped";
-    fs::copy(shipped / "sys.cini", dir_ + "sys.cini");
-    fs::copy(shipped / "localization", dir_ + "localization", fs::copy_options::recursive);
-    fs::copy(shipped / "help", dir_ + "help", fs::copy_options::recursive);
-    fs::copy(shipped / "html", dir_ + "html", fs::copy_options::recursive);
-    if (fs::exists(shipped / "skin")) fs::copy(shipped / "skin", dir_ + "skin", fs::copy_options::recursive);
+    ASSERT_NO_FATAL_FAILURE(
+        MakeProgramFolder("/tmp/scriv-dialogs-XXXXXX", {"sys.cini", "localization", "help", "html", "skin"}));
     book_ = dir_ + "data/book1";
-    fs::create_directories(book_ + "/cat");
-    fs::create_directories(book_ + "/notes");
-    std::ofstream(book_ + "/book.cini", std::ios::binary)
-        << "CAPTION\r\nTest book\r\nINDEX\r\n0\r\nDESCRIPTION\r\nA book for the dialogs";
+    scrivtest::WriteBookFolder(book_, "Test book", "A book for the dialogs");
     {
       SIniFileClass ini(dir_ + "sys.cini");
       ini.SetString("CURRENT_BOOK", "book1");
       ini.SetString("INTENSE_TRAINING", "0");
       ini.Save();
     }
-    ProgramFolder = dir_;
-    driver_ = std::make_unique<Driver>();
-    Application->SetExeName(dir_ + "scrivalon");
-    ScrivalonEntry(false);
-    ASSERT_NE(FormScrivalon, nullptr);
-    ASSERT_NE(FormSecond, nullptr);
+    StartDriver();
+    ASSERT_NO_FATAL_FAILURE(Start());
     if (!CurrentDB) CurrentDB = new DBScriv(StringXP<char>(book_.c_str()));
     ASSERT_NE(CurrentDB, nullptr);
     FormScrivalon->teaching->SetChecked(false);
-  }
-
-  void TearDown() override {
-    // The program keeps its open book to the end; the test closes it.
-    delete CurrentDB;
-    CurrentDB = nullptr;
-    driver_.reset();
-    ProgramFolder = "./";
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   uint32_t AddCategory(const std::string& caption, uint32_t colour = 0xFF0000,
@@ -147,9 +118,7 @@ class DialogsTest : public ::testing::Test {
 
   size_t BoxCount() const { return driver_->Boxes().size(); }
 
-  std::string dir_;
   std::string book_;
-  std::unique_ptr<Driver> driver_;
 };
 
 // ---- category manager and category dialogs -------------------------------------------------------

@@ -21,47 +21,31 @@
 #include "secondary/BaseHtmlHelp/FormHelpBig.h"
 #include "secondary/SIniFile/SIniFile.h"
 #include "secondary/XFunc/XFunc.h"
+#include "tests/primary/Application/ProgramFixture.h"
 
 namespace fs = std::filesystem;
 using platform::testing::Driver;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using scrivtest::ReadAll;
 
 // A book folder with its stores and one category, made through the note database.
 void WriteBook(const std::string& folder, const std::string& caption) {
-  fs::create_directories(folder + "/cat");
-  fs::create_directories(folder + "/notes");
-  std::ofstream(folder + "/book.cini", std::ios::binary)
-      << "CAPTION\r\n" << caption << "\r\nINDEX\r\n0\r\nDESCRIPTION\r\nA book made by the tests\r\n";
+  scrivtest::WriteBookFolder(folder, caption, "A book made by the tests\r\n");
   DBScriv db(StringXP<char>(folder.c_str()));
   NoteCategory category;
   category.caption = StringXP<char16_t>(u"Ideas");
   db.AddCategory(&category);
 }
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public scrivtest::ProgramFixture {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/scriv-main-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = std::string(templ) + "/";
-    const fs::path shipped = fs::path(SCRIV_SOURCE_DIR) / "shipped";
-    fs::copy(shipped / "sys.cini", dir_ + "sys.cini");
-    fs::copy(shipped / "localization", dir_ + "localization", fs::copy_options::recursive);
-    fs::copy(shipped / "help", dir_ + "help", fs::copy_options::recursive);
-    for (const char* doc : {"Questionnaire.rtf", "brantmooreng.htm"})
-      fs::copy(shipped / doc, dir_ + doc);
+    ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(
+        "/tmp/scriv-main-XXXXXX", {"sys.cini", "localization", "help", "Questionnaire.rtf", "brantmooreng.htm"}));
     fs::create_directories(dir_ + "data");
-    ProgramFolder = dir_;
-    driver_ = std::make_unique<Driver>();
-    Application->SetExeName(dir_ + "scrivalon");
+    StartDriver();
     // No first-run teaching hint unless a test asks for it.
     SetKey("START", "0");
     WriteBook(dir_ + "data/book1", "Travel Notes");
@@ -69,28 +53,8 @@ class MainWindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    driver_.reset();
-    // The program keeps its open book to the end; a test closes it.
-    delete CurrentDB;
-    CurrentDB = nullptr;
+    ProgramFixture::TearDown();
     platform::ResetReportedVersion();
-    ProgramFolder = "./";
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  void SetKey(const char* key, const std::string& value) {
-    SIniFileClass ini(dir_ + "sys.cini");
-    ini.SetString(key, value);
-    ini.Save();
-  }
-  std::string GetKey(const char* key) { return SIniFileClass(dir_ + "sys.cini").GetString(key); }
-
-  // Starts the program as its entry does (without the single-instance lock).
-  void Start() {
-    ScrivalonEntry(false);
-    ASSERT_NE(FormScrivalon, nullptr);
-    ASSERT_NE(FormSecond, nullptr);
   }
 
   // Removes a key from sys.cini altogether.
@@ -103,9 +67,6 @@ class MainWindowTest : public ::testing::Test {
     text.erase(at, valueEnd + 2 - at);
     std::ofstream(dir_ + "sys.cini", std::ios::binary) << text;
   }
-
-  std::string dir_;
-  std::unique_ptr<Driver> driver_;
 };
 
 // ---- start-up and settings ------------------------------------------------------------------

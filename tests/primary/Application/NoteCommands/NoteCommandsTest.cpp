@@ -32,20 +32,16 @@
 #include "primary/DBScriv/DBScriv.h"
 #include "secondary/SIniFile/SIniFile.h"
 #include "secondary/XFunc/XFunc.h"
+#include "tests/primary/Application/ProgramFixture.h"
 
 namespace fs = std::filesystem;
 using platform::testing::Driver;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using scrivtest::Narrow;
+using scrivtest::ReadAll;
 
-std::string Narrow(const StringXP<char16_t>& text) { return WideToAnsi(text.ToStdString()); }
 std::string Bytes(const VectorXP<unsigned char>& v) {
   return v.Count() ? std::string(reinterpret_cast<const char*>(&v.At(0)), v.Count()) : std::string();
 }
@@ -56,23 +52,14 @@ struct NoteSpec {
   std::map<std::string, std::string> files;
 };
 
-class NoteCommandsTest : public ::testing::Test {
+class NoteCommandsTest : public scrivtest::ProgramFixture {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/scriv-notecmds-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = std::string(templ) + "/";
-    const fs::path shipped = fs::path(SCRIV_SOURCE_DIR) / "shipped";
-    fs::copy(shipped / "sys.cini", dir_ + "sys.cini");
-    fs::copy(shipped / "localization", dir_ + "localization", fs::copy_options::recursive);
-    fs::copy(shipped / "help", dir_ + "help", fs::copy_options::recursive);
-    fs::copy(shipped / "html", dir_ + "html", fs::copy_options::recursive);
-    if (fs::exists(shipped / "skin")) fs::copy(shipped / "skin", dir_ + "skin", fs::copy_options::recursive);
+    ASSERT_NO_FATAL_FAILURE(
+        MakeProgramFolder("/tmp/scriv-notecmds-XXXXXX", {"sys.cini", "localization", "help", "html", "skin"}));
     fs::create_directories(dir_ + "data");
     fs::create_directories(dir_ + "temp");
-    ProgramFolder = dir_;
-    driver_ = std::make_unique<Driver>();
-    Application->SetExeName(dir_ + "scrivalon");
+    StartDriver();
     SetKey("INTENSE_TRAINING", "0");
     SetKey("START", "0");
     SetKey("AUTO_HIDE_PANEL", "0");
@@ -101,9 +88,7 @@ class NoteCommandsTest : public ::testing::Test {
     RecordList = nullptr;
     SetKey("CURRENT_BOOK", BookFolders::LastComponent(bookA_));
 
-    ScrivalonEntry(false);
-    ASSERT_NE(FormScrivalon, nullptr);
-    ASSERT_NE(FormSecond, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_NE(CurrentDB, nullptr);
     main_ = FormScrivalon;
     second_ = FormSecond;
@@ -115,12 +100,7 @@ class NoteCommandsTest : public ::testing::Test {
   void TearDown() override {
     DialogSupport::RefreshNoteListHook = nullptr;
     ClearHistory();
-    delete CurrentDB;
-    CurrentDB = nullptr;
-    driver_.reset();
-    ProgramFolder = "./";
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    ProgramFixture::TearDown();
   }
 
   // The history is program-wide: every test starts and ends with it empty.
@@ -159,12 +139,6 @@ class NoteCommandsTest : public ::testing::Test {
     a.first = StringXP<char16_t>(u"x");
     n.attachments.push_back(a);
     return db.AddNote(&n);
-  }
-
-  void SetKey(const char* key, const std::string& value) {
-    SIniFileClass ini(dir_ + "sys.cini");
-    ini.SetString(key, value);
-    ini.Save();
   }
 
   // The book's menu item by caption.
@@ -217,14 +191,12 @@ class NoteCommandsTest : public ::testing::Test {
   size_t BoxCount() const { return driver_->Boxes().size(); }
   const platform::testing::BoxRecord& LastBox() const { return driver_->Boxes().back(); }
 
-  std::string dir_;
   std::string bookA_, bookB_;
   uint32_t work_ = 0, home_ = 0, other_ = 0;
   uint32_t w1_ = 0, w2_ = 0, h1_ = 0, o1_ = 0;
   TFormScrivalon* main_ = nullptr;
   TFormSecond* second_ = nullptr;
   int redraws_ = 0;
-  std::unique_ptr<Driver> driver_;
 };
 
 // ---- Back, Next and Home -------------------------------------------------------------------------
