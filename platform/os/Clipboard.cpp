@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/os/CodePage.h"
+
 namespace platform {
 
 const char* const kSourceUrlMimeType = "text/x-moz-url-priv";
@@ -41,25 +43,6 @@ std::string TenDigits(size_t value) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%010zu", value);
   return buffer;
-}
-
-// Appends code point cp as UTF-8.
-void AppendUtf8(std::string& out, unsigned cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // The page address a browser leaves beside its HTML: UTF-8, or UTF-16LE; first line only.

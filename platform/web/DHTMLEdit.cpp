@@ -3,44 +3,9 @@
 
 #include <fstream>
 
+#include "platform/os/CodePage.h"
 #include "platform/ui/EventLoop.h"
 #include "platform/ui/Graphics.h"
-
-namespace {
-void AppendUtf8(std::string& out, unsigned cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-std::string ToUtf8(const std::u16string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned u = text[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (text[i + 1] - 0xDC00u));
-      ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      AppendUtf8(out, 0xFFFD);
-    } else {
-      AppendUtf8(out, u);
-    }
-  }
-  return out;
-}
-}  // namespace
 
 TDHTMLEdit::TDHTMLEdit(TComponent* AOwner) : TWinControl(AOwner) {
   SetColor(clWindow);
@@ -105,7 +70,7 @@ void TDHTMLEdit::NewDocument() {
 void TDHTMLEdit::SaveDocument(const std::string& path, bool promptUser) {
   (void)promptUser;
   if (!path.empty()) {
-    std::string text = ToUtf8(DocumentHTML());
+    std::string text = platform::Utf16ToUtf8(DocumentHTML());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())))
       throw Exception("The editor cannot save its document to " + path);
