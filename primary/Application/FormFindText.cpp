@@ -262,6 +262,7 @@ void TFormFindText::FindClick(TObject*) {
     if (FormSecond) FormSecond->ListShowsCategories = 1;
   }
   DialogSupport::RefreshNoteList();
+  ReportDamagedRecords();
   if (FormSecond) FormSecond->Label1->SetCaption(TextSearchResulStr);
   if (RecordList->Count() == 0) {
     HtmlParser parser;

@@ -151,14 +151,19 @@ void TFormScrivalon::StepHistory(bool forward, TObject* Sender) {
   }
 
   // The entry's category.
+  bool reloaded = false;
   try {
     if (!CurrentDB) throw Exception("No book is open");
-    if (CurrentDB->CurrentCategory() != entry.categoryId) CurrentDB->SelectCategory(entry.categoryId);
+    if (CurrentDB->CurrentCategory() != entry.categoryId) {
+      CurrentDB->SelectCategory(entry.categoryId);
+      reloaded = true;
+    }
   } catch (...) {
     ShowHistoryError(DErrorBeackOrNextStr, NErrorBeackOrNextStr);
     giveUp(this);
     return;
   }
+  if (reloaded) ReportDamagedRecords();
 
   // The entry's note.
   int32_t index = -1;
