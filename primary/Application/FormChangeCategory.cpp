@@ -11,47 +11,13 @@
 #include "secondary/Technical/Technical.h"
 #include "secondary/XFunc/XFunc.h"
 
-TFormChangeCategory::TFormChangeCategory(TComponent* AOwner) : TFormDialog(AOwner, kWidth, kHeight) {
+TFormChangeCategory::TFormChangeCategory(TComponent* AOwner)
+    : TFormCategoryDialog(AOwner, kWidth, kHeight, "Change category") {
   SetName("FormChangeCategory");
   Category.created = Category.modified = static_cast<uint32_t>(time(nullptr));
   Background->OnMouseDown = BindEvent(this, &TFormChangeCategory::ImageFonMouseDown);
   OnShow = BindEvent(this, &TFormChangeCategory::FormShow);
-  auto esc = BindEvent(this, &TFormChangeCategory::EditCaptionKeyDown);
-  auto drag = BindEvent(this, &TFormChangeCategory::ImageFonMouseDown);
-
-  Label4 = NewTitleLabel("Change category", 16, 10);
-  Label2 = NewFieldLabel("Caption:", 24, 48);
-  Label2->OnMouseDown = drag;
-  EditCaption = new TEdit(this);
-  EditCaption->SetParent(this);
-  EditCaption->SetBounds(24, 64, 305, 21);
-  EditCaption->OnKeyDown = esc;
-
-  Label1 = NewFieldLabel("Color:", 24, 96);
-  Label1->OnMouseDown = drag;
-  Panel1 = new TPanel(this);
-  Panel1->SetParent(this);
-  Panel1->SetBounds(24, 112, 200, 25);
-  Panel1->SetBevelOuter(bvNone);
-  Panel1->SetColor(clRed);
   Panel1->OnDblClick = BindEvent(this, &TFormChangeCategory::Panel1DblClick);
-  Button1 = new TButton(this);
-  Button1->SetParent(this);
-  Button1->SetBounds(236, 112, 93, 25);
-  Button1->SetCaption("Edit...");
-  Button1->OnClick = BindEvent(this, &TFormChangeCategory::Button1Click);
-  Button1->OnKeyDown = esc;
-
-  Label3 = NewFieldLabel("Description:", 24, 148);
-  Label3->OnMouseDown = drag;
-  Memo1 = new TMemo(this);
-  Memo1->SetParent(this);
-  Memo1->SetBounds(24, 164, 305, 89);
-  Memo1->SetScrollBars(ssVertical);
-  Memo1->OnKeyDown = esc;
-
-  ColorDialog1 = new TColorDialog(this);
-  ColorDialog1->SetName("ColorDialog1");
 
   SpeedButton1 = NewSpeedButton("Change", 134, 266, 100, 25);
   SpeedButton1->OnClick = BindEvent(this, &TFormChangeCategory::Button2Click);
@@ -59,10 +25,6 @@ TFormChangeCategory::TFormChangeCategory(TComponent* AOwner) : TFormDialog(AOwne
   SpeedButton2->OnClick = BindEvent(this, &TFormChangeCategory::Button3Click);
   SpeedButton3 = NewCloseButton();
   SpeedButton3->OnClick = BindEvent(this, &TFormChangeCategory::Button3Click);
-}
-
-void TFormChangeCategory::Button1Click(TObject*) {
-  DialogSupport::ChooseCategoryColour(ColorDialog1, Panel1);
 }
 
 void TFormChangeCategory::Panel1DblClick(TObject* Sender) { Button1Click(Sender); }

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "platform/ui/Dialogs.h"
-#include "primary/Application/FormDialog.h"
+#include "primary/Application/FormCategoryDialog.h"
 #include "primary/DBScriv/NoteCategory.h"
 
-class TFormChangeCategory : public TFormDialog {
+class TFormChangeCategory : public TFormCategoryDialog {
  public:
   static constexpr int kWidth = 369;
   static constexpr int kHeight = 307;
@@ -16,20 +16,10 @@ class TFormChangeCategory : public TFormDialog {
   // The category being changed: a copy of its CategoryList entry, made by the manager.
   NoteCategory Category;
 
-  TLabel* Label4;  // title
-  TLabel* Label2;  // caption
-  TEdit* EditCaption;
-  TLabel* Label1;  // colour
-  TPanel* Panel1;  // shows the colour
-  TButton* Button1;  // "Edit..." (colour)
-  TLabel* Label3;  // description
-  TMemo* Memo1;
-  TColorDialog* ColorDialog1;
   TSpeedButton* SpeedButton1;  // Change
   TSpeedButton* SpeedButton2;  // Cancel
   TSpeedButton* SpeedButton3;  // "X"
 
-  void Button1Click(TObject* Sender);
   void Panel1DblClick(TObject* Sender);
   void Button2Click(TObject* Sender);
   void Button3Click(TObject* Sender);

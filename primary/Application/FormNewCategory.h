@@ -3,30 +3,19 @@
 #pragma once
 
 #include "platform/ui/Dialogs.h"
-#include "primary/Application/FormDialog.h"
+#include "primary/Application/FormCategoryDialog.h"
 
-class TFormNewCategory : public TFormDialog {
+class TFormNewCategory : public TFormCategoryDialog {
  public:
   static constexpr int kWidth = 355;
   static constexpr int kHeight = 305;
 
   explicit TFormNewCategory(TComponent* AOwner);
 
-  TLabel* Label4;  // title
-  TLabel* Label2;  // caption
-  TEdit* EditCaption;
-  TLabel* Label1;  // colour
-  TPanel* Panel1;  // shows the colour
-  TButton* Button1;  // "Edit..." (colour)
-  TLabel* Label3;  // description
-  TMemo* Memo1;
-  TColorDialog* ColorDialog1;
   TSpeedButton* SpeedButton1;  // Add
   TSpeedButton* SpeedButton2;  // Cancel
   TSpeedButton* SpeedButton3;  // "X"
 
-  // Runs the colour dialog; a chosen colour goes to the panel (0x008000 as 0x00800A).
-  void Button1Click(TObject* Sender);
   // Validates and stores the category, then closes.
   void Button2Click(TObject* Sender);
   void Button3Click(TObject* Sender);
