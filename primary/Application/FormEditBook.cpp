@@ -10,42 +10,10 @@
 #include "secondary/SIniFile/SIniFile.h"
 
 TFormEditBook::TFormEditBook(TComponent* AOwner, int bookIndex)
-    : TFormDialog(AOwner, kWidth, kHeight), BookIndex(bookIndex) {
+    : TFormBookDialog(AOwner, kWidth, kHeight, "Edit book", "Change", 198), BookIndex(bookIndex) {
   SetName("FormEditBook");
-  Background->OnMouseDown = BindEvent(this, &TFormEditBook::Image1MouseDown);
-  OnShow = BindEvent(this, &TFormEditBook::FormShow);
-
-  Label2 = NewTitleLabel("Edit book", 16, 12);
-  Label1 = NewFieldLabel("Caption", 24, 44);
-  Label1->OnMouseDown = BindEvent(this, &TFormEditBook::Image1MouseDown);
-  EditNameBook = new TEdit(this);
-  EditNameBook->SetParent(this);
-  EditNameBook->SetBounds(24, 60, 323, 21);
-  EditNameBook->OnChange = BindEvent(this, &TFormEditBook::EditNameBookChange);
-  EditNameBook->OnKeyDown = BindEvent(this, &TFormEditBook::EditNameBookKeyDown);
-  Label3 = NewFieldLabel("Description", 24, 90);
-  Label3->OnMouseDown = BindEvent(this, &TFormEditBook::Image1MouseDown);
-  MemoDescription = new TMemo(this);
-  MemoDescription->SetParent(this);
-  MemoDescription->SetBounds(24, 106, 323, 90);
-  MemoDescription->SetScrollBars(ssVertical);
-  MemoDescription->OnKeyDown = BindEvent(this, &TFormEditBook::MemoDescriptionKeyDown);
-
-  SpeedButton1 = NewSpeedButton("Change", 160, 198, 90, 26);
+  Label2 = Title;
   SpeedButton1->OnClick = BindEvent(this, &TFormEditBook::AddButtonClick);
-  
-  SpeedButton2 = NewSpeedButton("Cancel", 257, 198, 90, 26);
-  SpeedButton2->OnClick = BindEvent(this, &TFormEditBook::ButtonCancelClick);
-  SpeedButtonX = NewCloseButton();
-  SpeedButtonX->OnClick = BindEvent(this, &TFormEditBook::ButtonCancelClick);
-}
-
-void TFormEditBook::FormShow(TObject*) {
-  if (FormScrivalon) CopyBackground(FormScrivalon->ImageTemp);
-}
-
-void TFormEditBook::EditNameBookChange(TObject*) {
-  SpeedButton1->SetEnabled(!BookFolders::TrimText(EditNameBook->Text()).empty());
 }
 
 void TFormEditBook::AddButtonClick(TObject*) {
@@ -84,18 +52,4 @@ void TFormEditBook::AddButtonClick(TObject*) {
   entry.caption = caption;
   entry.description = wrapped;
   Close();
-}
-
-void TFormEditBook::ButtonCancelClick(TObject*) { Close(); }
-
-void TFormEditBook::EditNameBookKeyDown(TObject*, unsigned short& Key, TShiftState) {
-  if (Key == VK_ESCAPE) Close();
-}
-
-void TFormEditBook::MemoDescriptionKeyDown(TObject*, unsigned short& Key, TShiftState) {
-  if (Key == VK_ESCAPE) Close();
-}
-
-void TFormEditBook::Image1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
-  DragMouseDown(Sender, Button, Shift, X, Y);
 }

@@ -3,9 +3,9 @@
 // that show it.
 #pragma once
 
-#include "primary/Application/FormDialog.h"
+#include "primary/Application/FormBookDialog.h"
 
-class TFormEditBook : public TFormDialog {
+class TFormEditBook : public TFormBookDialog {
  public:
   static constexpr int kWidth = 371;
   static constexpr int kHeight = 235;
@@ -14,20 +14,8 @@ class TFormEditBook : public TFormDialog {
   TFormEditBook(TComponent* AOwner, int bookIndex);
 
   int BookIndex;
-  TLabel* Label2;  // title
-  TLabel* Label1;  // caption label
-  TEdit* EditNameBook;
-  TLabel* Label3;  // description label
-  TMemo* MemoDescription;
-  TSpeedButton* SpeedButton1;  // Change
-  TSpeedButton* SpeedButton2;  // Cancel
-  TSpeedButton* SpeedButtonX;
+  TLabel* Label2;  // title (the same label as Title)
+  // SpeedButton1 is Change, its click AddButtonClick.
 
-  void EditNameBookChange(TObject* Sender);
   void AddButtonClick(TObject* Sender);
-  void ButtonCancelClick(TObject* Sender);
-  void EditNameBookKeyDown(TObject* Sender, unsigned short& Key, TShiftState Shift);
-  void MemoDescriptionKeyDown(TObject* Sender, unsigned short& Key, TShiftState Shift);
-  void FormShow(TObject* Sender);
-  void Image1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
 };

@@ -3,29 +3,17 @@
 // Books.
 #pragma once
 
-#include "primary/Application/FormDialog.h"
+#include "primary/Application/FormBookDialog.h"
 
-class TFormNew : public TFormDialog {
+class TFormNew : public TFormBookDialog {
  public:
   static constexpr int kWidth = 371;
   static constexpr int kHeight = 243;
 
   explicit TFormNew(TComponent* AOwner);
 
-  TLabel* Label4;  // title
-  TLabel* Label1;  // caption label
-  TEdit* EditNameBook;
-  TLabel* Label3;  // description label
-  TMemo* MemoDescription;
-  TSpeedButton* SpeedButton1;  // Add
-  TSpeedButton* SpeedButton2;  // Cancel
-  TSpeedButton* SpeedButtonX;
+  TLabel* Label4;  // title (the same label as Title)
+  // SpeedButton1 is Add, its click AddButtonClick.
 
-  void EditNameBookChange(TObject* Sender);
   void AddButtonClick(TObject* Sender);
-  void ButtonCancelClick(TObject* Sender);
-  void EditNameBookKeyDown(TObject* Sender, unsigned short& Key, TShiftState Shift);
-  void MemoDescriptionKeyDown(TObject* Sender, unsigned short& Key, TShiftState Shift);
-  void FormShow(TObject* Sender);
-  void Image1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
 };
