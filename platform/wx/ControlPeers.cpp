@@ -235,9 +235,29 @@ class ComboPeer : public ControlPeer {
   bool list_;
 };
 
-class CheckPeer : public ControlPeer {
+// A check box or radio button: Checked and Caption of the model shown on the wx control.
+template <class Model, class Widget>
+class CheckablePeer : public ControlPeer {
  public:
-  explicit CheckPeer(TCheckBox& c) : ControlPeer(c) {
+  explicit CheckablePeer(Model& c) : ControlPeer(c) {}
+  void Changed(Prop what) override {
+    Widget* b = static_cast<Widget*>(Window());
+    if (!b) return;
+    if (what == Prop::Checked) {
+      b->SetValue(static_cast<Model&>(Control()).Checked());
+      return;
+    }
+    if (what == Prop::Caption) {
+      b->SetLabel(ToWx(Control().Caption()));
+      return;
+    }
+    ControlPeer::Changed(what);
+  }
+};
+
+class CheckPeer : public CheckablePeer<TCheckBox, wxCheckBox> {
+ public:
+  explicit CheckPeer(TCheckBox& c) : CheckablePeer(c) {
     wxCheckBox* b = new wxCheckBox(ParentWindow(), wxID_ANY, ToWx(c.Caption()));
     b->SetValue(c.Checked());
     b->Bind(wxEVT_CHECKBOX, [this, b](wxCommandEvent&) {
@@ -249,24 +269,11 @@ class CheckPeer : public ControlPeer {
     });
     Attach(b);
   }
-  void Changed(Prop what) override {
-    wxCheckBox* b = static_cast<wxCheckBox*>(Window());
-    if (!b) return;
-    if (what == Prop::Checked) {
-      b->SetValue(static_cast<TCheckBox&>(Control()).Checked());
-      return;
-    }
-    if (what == Prop::Caption) {
-      b->SetLabel(ToWx(Control().Caption()));
-      return;
-    }
-    ControlPeer::Changed(what);
-  }
 };
 
-class RadioPeer : public ControlPeer {
+class RadioPeer : public CheckablePeer<TRadioButton, wxRadioButton> {
  public:
-  explicit RadioPeer(TRadioButton& c) : ControlPeer(c) {
+  explicit RadioPeer(TRadioButton& c) : CheckablePeer(c) {
     // Single buttons: the model keeps the group.
     wxRadioButton* b = new wxRadioButton(ParentWindow(), wxID_ANY, ToWx(c.Caption()),
                                          wxDefaultPosition, wxDefaultSize, wxRB_SINGLE);
@@ -278,19 +285,6 @@ class RadioPeer : public ControlPeer {
       Poke();
     });
     Attach(b);
-  }
-  void Changed(Prop what) override {
-    wxRadioButton* b = static_cast<wxRadioButton*>(Window());
-    if (!b) return;
-    if (what == Prop::Checked) {
-      b->SetValue(static_cast<TRadioButton&>(Control()).Checked());
-      return;
-    }
-    if (what == Prop::Caption) {
-      b->SetLabel(ToWx(Control().Caption()));
-      return;
-    }
-    ControlPeer::Changed(what);
   }
 };
 
