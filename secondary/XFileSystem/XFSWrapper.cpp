@@ -22,26 +22,26 @@ void XFSWrapper::Abandon()
     Unlock();
 }
 
-bool XFSWrapper::OpenById(uint32_t id)
+template <class Lookup, class Remember>
+bool XFSWrapper::OpenFound(Lookup lookup, int busyCode, Remember remember)
 {
     Lock(1);
     try {
-        const int32_t c = ids.Get(id, false);
+        const int32_t c = lookup();
         if (c == -1) {
             Unlock();
             return false;
         }
         if (state != Closed) {
             Unlock();
-            throw static_cast<int>(XFSW_OPEN_BY_ID);
+            throw busyCode;
         }
         host.Open(c);
         currentCluster = c;
-        state = OpenById_;
-        currentId = id;
+        remember();
         return true;
     } catch (int code) {
-        if (code != XFSW_OPEN_BY_ID)
+        if (code != busyCode)
             Abandon();
         throw;
     } catch (...) {
@@ -50,32 +50,20 @@ bool XFSWrapper::OpenById(uint32_t id)
     }
 }
 
+bool XFSWrapper::OpenById(uint32_t id)
+{
+    return OpenFound([&] { return ids.Get(id, false); }, XFSW_OPEN_BY_ID, [&] {
+        state = OpenById_;
+        currentId = id;
+    });
+}
+
 bool XFSWrapper::OpenByName(const char* name)
 {
-    Lock(1);
-    try {
-        const int32_t c = names.Find(name, false);
-        if (c == -1) {
-            Unlock();
-            return false;
-        }
-        if (state != Closed) {
-            Unlock();
-            throw static_cast<int>(XFSW_OPEN_BY_NAME);
-        }
-        host.Open(c);
-        currentCluster = c;
+    return OpenFound([&] { return names.Find(name, false); }, XFSW_OPEN_BY_NAME, [&] {
         state = OpenByName_;
         currentName = name ? name : "";
-        return true;
-    } catch (int code) {
-        if (code != XFSW_OPEN_BY_NAME)
-            Abandon();
-        throw;
-    } catch (...) {
-        Abandon();
-        throw;
-    }
+    });
 }
 
 bool XFSWrapper::CreateById(uint32_t id, uint32_t sizeHint, bool failIfExists)

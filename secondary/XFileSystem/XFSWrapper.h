@@ -49,6 +49,12 @@ private:
     // Closes the inner file and releases the lock after a failure, so that
     // one bad record does not leave the directory open for every later call.
     void Abandon();
+    // Takes the lock and opens the inner file at the cluster lookup() finds: false (lock
+    // released) when it finds none (-1); busyCode thrown (lock released) when a file is open
+    // already; on success remember() notes how the file was opened. Any other failure
+    // abandons the file before it travels on.
+    template <class Lookup, class Remember>
+    bool OpenFound(Lookup lookup, int busyCode, Remember remember);
 
     int32_t currentCluster = -1;
     uint8_t state = Closed;
