@@ -22,9 +22,10 @@ char16_t Cp1251Unit(unsigned char b) {
   return kCp1251High[b - 0x80];
 }
 
-// Decodes one UTF-8 sequence at data[i]; returns its length, or 0 when the
-// bytes there are not a well-formed sequence.
-std::size_t DecodeUtf8(const unsigned char* data, std::size_t size, std::size_t i, char32_t& cp) {
+}  // namespace
+
+std::size_t DecodeUtf8(const char* text, std::size_t size, std::size_t i, char32_t& cp) {
+  const unsigned char* data = reinterpret_cast<const unsigned char*>(text);
   unsigned char b = data[i];
   if (b < 0x80) {
     cp = b;
@@ -51,8 +52,6 @@ std::size_t DecodeUtf8(const unsigned char* data, std::size_t size, std::size_t 
   return len;
 }
 
-}  // namespace
-
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
@@ -72,11 +71,10 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 bool IsValidUtf8(const char* data, std::size_t size) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
   std::size_t i = 0;
   while (i < size) {
     char32_t cp;
-    std::size_t len = DecodeUtf8(p, size, i, cp);
+    std::size_t len = DecodeUtf8(data, size, i, cp);
     if (len == 0) return false;
     i += len;
   }
@@ -118,13 +116,12 @@ std::string Cp1251ToUtf8(const std::string& text) {
 
 std::u16string NarrowToUtf16(const std::string& text) {
   if (!IsValidUtf8(text)) return Cp1251ToUtf16(text);
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
   std::u16string out;
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
     char32_t cp;
-    i += DecodeUtf8(p, text.size(), i, cp);
+    i += DecodeUtf8(text.data(), text.size(), i, cp);
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));

@@ -29,6 +29,11 @@ std::string Cp1251ToUtf8(const std::string& text);
 // unchanged when they are UTF-8, else decoded from Windows-1251 to UTF-8.
 std::string NarrowFileTextToUtf8(const std::string& bytes);
 
+// Decodes the UTF-8 sequence that starts at text[i] (i < size) into cp; returns its length,
+// or 0 when the bytes there are not a well-formed sequence (overlong, surrogate, above
+// U+10FFFF or cut short by size).
+std::size_t DecodeUtf8(const char* text, std::size_t size, std::size_t i, char32_t& cp);
+
 // Appends the UTF-8 form of one code point.
 void AppendUtf8(std::string& out, char32_t cp);
 

@@ -1,6 +1,8 @@
 // Code pages: UTF-8 validation, Windows-1251 decoding, UTF-16 conversion.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/os/CodePage.h"
 
 TEST(CodePage, ValidatesUtf8Strictly) {
@@ -49,4 +51,30 @@ TEST(CodePage, Utf16RoundTrip) {
   // A low surrogate alone, and a high one at the end.
   EXPECT_EQ(platform::Utf16ToUtf8(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");
   EXPECT_EQ(platform::Utf16ToUtf8(u"x" + std::u16string(1, char16_t(0xD83D))), "x\xEF\xBF\xBD");
+}
+
+TEST(CodePage, DecodesOneSequenceAtAPosition) {
+  struct Case {
+    std::string text;
+    std::size_t at;
+    std::size_t length;
+    char32_t cp;
+  } cases[] = {
+      {"a\xD0\xB6", 0, 1, U'a'},
+      {"a\xD0\xB6", 1, 2, 0x0436},
+      {"\xE2\x82\xAC", 0, 3, 0x20AC},
+      {"\xF0\x9F\x98\x80", 0, 4, 0x1F600},
+      {"\xE2\x82", 0, 0, 0},          // cut short by the end
+      {"\xC0\xAF", 0, 0, 0},          // overlong
+      {"\xED\xA0\x80", 0, 0, 0},      // surrogate
+      {"\xF4\x90\x80\x80", 0, 0, 0},  // above U+10FFFF
+      {"\xD0x", 0, 0, 0},             // no continuation byte
+  };
+  for (const Case& c : cases) {
+    char32_t cp = 0;
+    EXPECT_EQ(platform::DecodeUtf8(c.text.data(), c.text.size(), c.at, cp), c.length) << c.text;
+    if (c.length) {
+      EXPECT_EQ(cp, c.cp) << c.text;
+    }
+  }
 }
