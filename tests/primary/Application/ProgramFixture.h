@@ -43,6 +43,18 @@ class ProgramFixture : public ::testing::Test {
       if (fs::exists(shipped / entry)) fs::copy(shipped / entry, dir_ + entry, fs::copy_options::recursive);
   }
 
+  // The program folder most tests run on: settings, languages, help, pages and skin; empty
+  // data/ and temp/; the driver in place; no teaching hint, start page or panel hiding.
+  void MakeUsualProgramFolder(const char* templ) {
+    ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(templ, {"sys.cini", "localization", "help", "html", "skin"}));
+    std::filesystem::create_directories(dir_ + "data");
+    std::filesystem::create_directories(dir_ + "temp");
+    StartDriver();
+    SetKey("INTENSE_TRAINING", "0");
+    SetKey("START", "0");
+    SetKey("AUTO_HIDE_PANEL", "0");
+  }
+
   // ProgramFolder set to dir_, the headless driver in place, the program named.
   void StartDriver() {
     ProgramFolder = dir_;

@@ -38,14 +38,7 @@ using scrivtest::WriteAll;
 class BooksFixture : public scrivtest::ProgramFixture {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(
-        MakeProgramFolder("/tmp/scriv-books-XXXXXX", {"sys.cini", "localization", "help", "html", "skin"}));
-    fs::create_directories(dir_ + "data");
-    fs::create_directories(dir_ + "temp");
-    StartDriver();
-    SetKey("INTENSE_TRAINING", "0");
-    SetKey("START", "0");
-    SetKey("AUTO_HIDE_PANEL", "0");
+    ASSERT_NO_FATAL_FAILURE(MakeUsualProgramFolder("/tmp/scriv-books-XXXXXX"));
     SetKey("CURRENT_BOOK", "");
     BooksManagerHintPending = 1;
   }

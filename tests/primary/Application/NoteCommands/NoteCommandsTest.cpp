@@ -55,14 +55,7 @@ struct NoteSpec {
 class NoteCommandsTest : public scrivtest::ProgramFixture {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(
-        MakeProgramFolder("/tmp/scriv-notecmds-XXXXXX", {"sys.cini", "localization", "help", "html", "skin"}));
-    fs::create_directories(dir_ + "data");
-    fs::create_directories(dir_ + "temp");
-    StartDriver();
-    SetKey("INTENSE_TRAINING", "0");
-    SetKey("START", "0");
-    SetKey("AUTO_HIDE_PANEL", "0");
+    ASSERT_NO_FATAL_FAILURE(MakeUsualProgramFolder("/tmp/scriv-notecmds-XXXXXX"));
 
     // Book A: Work (W1 with two pictures, W2), Home (H1). Book B: Other (O1).
     std::string folder;
