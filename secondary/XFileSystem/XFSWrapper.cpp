@@ -66,16 +66,23 @@ bool XFSWrapper::OpenByName(const char* name)
     });
 }
 
+bool XFSWrapper::MakeRoom(bool found, bool failIfExists)
+{
+    if (!found)
+        return true;
+    if (failIfExists) {
+        Unlock();
+        return false;
+    }
+    Delete();
+    return true;
+}
+
 bool XFSWrapper::CreateById(uint32_t id, uint32_t sizeHint, bool failIfExists)
 {
     Lock(1);
-    if (OpenById(id)) {
-        if (failIfExists) {
-            Unlock();
-            return false;
-        }
-        Delete();
-    }
+    if (!MakeRoom(OpenById(id), failIfExists))
+        return false;
     try {
         const int32_t c = host.Create(sizeHint);
         ids.Put(id, c, -1);
@@ -92,20 +99,10 @@ bool XFSWrapper::CreateById(uint32_t id, uint32_t sizeHint, bool failIfExists)
 bool XFSWrapper::CreateByName(const char* name, uint32_t id, uint32_t sizeHint, bool failIfExists)
 {
     Lock(1);
-    if (OpenByName(name)) {
-        if (failIfExists) {
-            Unlock();
-            return false;
-        }
-        Delete();
-    }
-    if (OpenById(id)) {
-        if (failIfExists) {
-            Unlock();
-            return false;
-        }
-        Delete();
-    }
+    if (!MakeRoom(OpenByName(name), failIfExists))
+        return false;
+    if (!MakeRoom(OpenById(id), failIfExists))
+        return false;
     try {
         const int32_t c = host.Create(sizeHint);
         const int32_t n = names.Insert(name, c, static_cast<int32_t>(id));

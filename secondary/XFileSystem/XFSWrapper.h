@@ -55,6 +55,9 @@ private:
     // abandons the file before it travels on.
     template <class Lookup, class Remember>
     bool OpenFound(Lookup lookup, int busyCode, Remember remember);
+    // For a create, after an Open* call that found the file (found): false (lock released)
+    // when the create must fail, else the old file is deleted to make room; true when not found.
+    bool MakeRoom(bool found, bool failIfExists);
 
     int32_t currentCluster = -1;
     uint8_t state = Closed;
