@@ -40,6 +40,23 @@ inline bool Shot(TForm& form, const std::string& name) {
   return platform::native::SaveFormScreenshot(form, png);
 }
 
+// The sys.cini of the program folder dir: the current book, English, no panel hiding, no
+// teaching hint, no start page; the window size when width is not 0.
+inline void WriteSettings(const std::string& dir, const std::string& currentBook, int width = 0,
+                          int height = 0) {
+  SIniFileClass ini(dir + "sys.cini");
+  ini.SetString("CURRENT_BOOK", currentBook);
+  ini.SetString("CURRENT LOCALIZATION", "English");
+  ini.SetInt("AUTO_HIDE_PANEL", 0);
+  ini.SetInt("INTENSE_TRAINING", 0);
+  ini.SetInt("START", 0);
+  if (width != 0) {
+    ini.SetInt("WIDTH", width);
+    ini.SetInt("HEIGHT", height);
+  }
+  ini.Save();
+}
+
 // A test on the native backend with the program folder in a temporary folder (dir_). SetUp of
 // the test calls the steps it needs; TearDown stops the backend and removes the folder.
 class NativeFixture : public ::testing::Test {
@@ -65,21 +82,10 @@ class NativeFixture : public ::testing::Test {
     return book;
   }
 
-  // ProgramFolder set to dir_ and sys.cini written: the current book, English, no panel
-  // hiding, no teaching hint, no start page; the window size when width is not 0.
+  // ProgramFolder set to dir_ and its sys.cini written as WriteSettings below does.
   void WriteSettings(const std::string& currentBook, int width = 0, int height = 0) {
     ProgramFolder = dir_;
-    SIniFileClass ini(dir_ + "sys.cini");
-    ini.SetString("CURRENT_BOOK", currentBook);
-    ini.SetString("CURRENT LOCALIZATION", "English");
-    ini.SetInt("AUTO_HIDE_PANEL", 0);
-    ini.SetInt("INTENSE_TRAINING", 0);
-    ini.SetInt("START", 0);
-    if (width != 0) {
-      ini.SetInt("WIDTH", width);
-      ini.SetInt("HEIGHT", height);
-    }
-    ini.Save();
+    scrivtest::WriteSettings(dir_, currentBook, width, height);
   }
 
   // The native backend started, the application named after the program in dir_.

@@ -29,6 +29,7 @@
 #include "secondary/BaseHtmlHelp/FormHelpBig.h"
 #include "secondary/SIniFile/SIniFile.h"
 #include "secondary/XFunc/XFunc.h"
+#include "tests/primary/Application/NativeSupport.h"
 
 extern char** environ;
 
@@ -185,15 +186,7 @@ class ProgramFolderCopy : public ::testing::Test {
     ProgramFolder = dir_;
     WriteBook(dir_ + "data/book1", "Travel Notes");
     ProgramFolder = savedFolder;
-    SIniFileClass ini(dir_ + "sys.cini");
-    ini.SetString("CURRENT_BOOK", "book1");
-    ini.SetString("CURRENT LOCALIZATION", "English");
-    ini.SetInt("AUTO_HIDE_PANEL", 0);
-    ini.SetInt("INTENSE_TRAINING", 0);
-    ini.SetInt("START", 0);
-    ini.SetInt("WIDTH", 760);
-    ini.SetInt("HEIGHT", 620);
-    ini.Save();
+    scrivtest::WriteSettings(dir_, "book1", 760, 620);
   }
   void TearDown() override {
     for (pid_t pid : children_) {
