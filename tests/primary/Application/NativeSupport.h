@@ -117,7 +117,14 @@ class NativeFixture : public ::testing::Test {
     robot_ = new TTimer(nullptr);
     robot_->SetInterval(300);
     robot_->OnTimer = [act](TObject*) {
-      TForm* active = Screen->ActiveForm();
+      // The dialog in front is the innermost modal form that shows; under a busy X server the
+      // activation may still sit with the window behind it.
+      TForm* active = nullptr;
+      for (int i = Screen->FormCount() - 1; i >= 0 && !active; --i) {
+        TForm* form = Screen->Forms(i);
+        if (form->Modal() && form->Visible()) active = form;
+      }
+      if (!active) active = Screen->ActiveForm();
       platform::Post([act, active]() { act(active); });
     };
     robot_->SetEnabled(true);

@@ -102,10 +102,15 @@ TEST_F(NoteCommandsNative, EditedNoteIsSavedWithItsPictureAndReopens) {
   // Typed into the first line of the real editor.
   TDHTMLEdit* editor = FormSecond->DHTMLEdit1;
   const TPoint origin = editor->ClientToScreen(TPoint(0, 0));
-  platform::native::ClickAt(origin.x + 40, origin.y + 16);
-  platform::native::PumpFor(300);
-  platform::native::TypeText("xyz");
-  ASSERT_TRUE(platform::native::PumpUntil([&] { return editor->IsDirty(); }, 5000));
+  // The editor may still be taking its document and the focus on a busy machine: click and
+  // type again until a change is reported.
+  for (int attempt = 1; attempt <= 3 && !editor->IsDirty(); ++attempt) {
+    platform::native::ClickAt(origin.x + 40, origin.y + 16);
+    platform::native::PumpFor(300 * attempt);
+    platform::native::TypeText("xyz");
+    platform::native::PumpUntil([&] { return editor->IsDirty(); }, 5000);
+  }
+  ASSERT_TRUE(editor->IsDirty());
   ASSERT_TRUE(platform::native::PumpUntil(
       [&] { return editor->DocumentHTML().find(u"xyz") != std::u16string::npos; }, 5000));
 
