@@ -5,47 +5,27 @@
 
 #include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "platform/ui/Application.h"
 #include "platform/wx/NativeBackend.h"
 #include "primary/Application/FormScrivalon.h"
 #include "primary/Application/FormSecond.h"
 #include "primary/DBScriv/DBScriv.h"
-#include "secondary/SIniFile/SIniFile.h"
 #include "primary/Application/InterfaceTexts.h"
 #include "secondary/XFunc/ProgramFolder.h"
 #include "secondary/XFunc/XFunc.h"
-
-namespace fs = std::filesystem;
+#include "tests/primary/Application/NativeSupport.h"
+#include "tests/primary/Application/TestFiles.h"
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using scrivtest::ReadAll;
 
-class NotePagesNative : public ::testing::Test {
+class NotePagesNative : public scrivtest::NativeFixture {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    char templ[] = "/tmp/scriv-notepages-native-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = std::string(templ) + "/";
-    const fs::path shipped = fs::path(SCRIV_SOURCE_DIR) / "shipped";
-    for (const auto& entry : fs::directory_iterator(shipped))
-      fs::copy(entry.path(), dir_ + entry.path().filename().string(), fs::copy_options::recursive);
-    const std::string book = dir_ + "data/book1";
-    fs::create_directories(book + "/cat");
-    fs::create_directories(book + "/notes");
-    fs::create_directories(dir_ + "temp");
-    std::ofstream(book + "/book.cini", std::ios::binary)
-        << "CAPTION\r\nNotes\r\nINDEX\r\n0\r\nDESCRIPTION\r\nA book of links";
+    ASSERT_NO_FATAL_FAILURE(MakeProgramFolder("/tmp/scriv-notepages-native-XXXXXX"));
+    const std::string book = MakeBookFolder("book1", "Notes", "A book of links");
     picture_ = ReadAll(dir_ + "html/edit.gif");
     ASSERT_FALSE(picture_.empty());
     {
@@ -72,44 +52,15 @@ class NotePagesNative : public ::testing::Test {
     }
     CategoryList = nullptr;
     RecordList = nullptr;
-    ProgramFolder = dir_;
-    SIniFileClass ini(dir_ + "sys.cini");
-    ini.SetString("CURRENT_BOOK", "book1");
-    ini.SetString("CURRENT LOCALIZATION", "English");
-    ini.SetInt("AUTO_HIDE_PANEL", 0);
-    ini.SetInt("INTENSE_TRAINING", 0);
-    ini.SetInt("START", 0);
-    ini.Save();
-    std::string error;
-    ASSERT_TRUE(platform::UseNativeBackend(&error)) << error;
-    native_ = true;
-    Application->SetExeName(dir_ + "scrivalon");
-    Application->SetTitle("Scrivalon");
-    Application->CreateForm(FormScrivalon);
-    Application->CreateForm(FormSecond);
-    FormScrivalon->Show();
-    ASSERT_TRUE(platform::native::PumpUntil([] { return FormSecond && FormSecond->Visible(); }, 20000));
-    ASSERT_NE(CurrentDB, nullptr);
+    WriteSettings("book1");
+    ASSERT_NO_FATAL_FAILURE(StartBackend());
+    ASSERT_NO_FATAL_FAILURE(StartWithBook());
     FormScrivalon->teaching->SetChecked(false);
   }
 
-  void TearDown() override {
-    if (native_) {
-      Application->Reset();
-      delete CurrentDB;
-      CurrentDB = nullptr;
-      platform::ShutdownNativeBackend();
-    }
-    ProgramFolder = "./";
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
-  }
-
-  std::string dir_;
   std::string picture_;
   uint32_t category_ = 0;
   uint32_t note_ = 0;
-  bool native_ = false;
 };
 
 TEST_F(NotePagesNative, ClickOnANoteLinkInTheBrowserShowsTheNote) {

@@ -35,23 +35,14 @@
 #include "primary/DBScriv/DBScriv.h"
 #include "secondary/SIniFile/SIniFile.h"
 #include "secondary/XFunc/XFunc.h"
+#include "tests/primary/Application/ProgramFixture.h"
+#include "tests/primary/Application/TestFiles.h"
 
 namespace fs = std::filesystem;
-using platform::testing::Driver;
+using scrivtest::ReadAll;
+using scrivtest::WriteAll;
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 std::string Ctime(uint32_t seconds) {
   time_t t = static_cast<time_t>(seconds);
@@ -64,26 +55,10 @@ struct NoteSpec {
   std::vector<std::pair<std::string, std::string>> files;
 };
 
-class NotePagesTest : public ::testing::Test {
+class NotePagesTest : public scrivtest::ProgramFixture {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/scriv-notepages-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = std::string(templ) + "/";
-    const fs::path shipped = fs::path(SCRIV_SOURCE_DIR) / "shipped";
-    fs::copy(shipped / "sys.cini", dir_ + "sys.cini");
-    fs::copy(shipped / "localization", dir_ + "localization", fs::copy_options::recursive);
-    fs::copy(shipped / "help", dir_ + "help", fs::copy_options::recursive);
-    fs::copy(shipped / "html", dir_ + "html", fs::copy_options::recursive);
-    if (fs::exists(shipped / "skin")) fs::copy(shipped / "skin", dir_ + "skin", fs::copy_options::recursive);
-    fs::create_directories(dir_ + "data");
-    fs::create_directories(dir_ + "temp");
-    ProgramFolder = dir_;
-    driver_ = std::make_unique<Driver>();
-    Application->SetExeName(dir_ + "scrivalon");
-    SetKey("INTENSE_TRAINING", "0");
-    SetKey("START", "0");
-    SetKey("AUTO_HIDE_PANEL", "0");
+    ASSERT_NO_FATAL_FAILURE(MakeUsualProgramFolder("/tmp/scriv-notepages-XXXXXX"));
 
     // Work: Beta, Gamma, Alpha (in that order); Home: H<1 with its pictures; Empty; a
     // category whose caption holds markup, with Zed.
@@ -114,9 +89,7 @@ class NotePagesTest : public ::testing::Test {
     SetKey("CURRENT_BOOK", BookFolders::LastComponent(book_));
     BeforeStart();
 
-    ScrivalonEntry(false);
-    ASSERT_NE(FormScrivalon, nullptr);
-    ASSERT_NE(FormSecond, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_NE(CurrentDB, nullptr);
     main_ = FormScrivalon;
     second_ = FormSecond;
@@ -131,12 +104,7 @@ class NotePagesTest : public ::testing::Test {
 
   void TearDown() override {
     ClearHistory();
-    delete CurrentDB;
-    CurrentDB = nullptr;
-    driver_.reset();
-    ProgramFolder = "./";
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    ProgramFixture::TearDown();
   }
 
   virtual void BeforeStart() {}
@@ -173,12 +141,6 @@ class NotePagesTest : public ::testing::Test {
       n.files.push_back(RecordedNote::File(StringXP<char16_t>(AnsiToWide(f.first)), bytes));
     }
     return db.AddNote(&n);
-  }
-
-  void SetKey(const char* key, const std::string& value) {
-    SIniFileClass ini(dir_ + "sys.cini");
-    ini.SetString(key, value);
-    ini.Save();
   }
 
   TImage* Tab(uint32_t category) {
@@ -248,14 +210,12 @@ class NotePagesTest : public ::testing::Test {
 
   int32_t IndexOf(uint32_t note) { return static_cast<int32_t>(RecordList->FindIndex(note)); }
 
-  std::string dir_;
   std::string book_;
   uint32_t work_ = 0, home_ = 0, empty_ = 0, odd_ = 0;
   uint32_t beta_ = 0, gamma_ = 0, alpha_ = 0, h1_ = 0, zed_ = 0;
   TFormScrivalon* main_ = nullptr;
   TFormSecond* second_ = nullptr;
   TCppWebBrowser* browser_ = nullptr;
-  std::unique_ptr<Driver> driver_;
 };
 
 // ---- the list page -------------------------------------------------------------------------------
