@@ -171,9 +171,9 @@ Figures Run(BenchBook& book, const std::string& folder, int n, const Generator& 
   return f;
 }
 
-std::string Fmt(double v, const char* spec = "%.3f") {
+std::string Fmt(double v, const char* format = "%.3f") {
   char b[64];
-  snprintf(b, sizeof b, spec, v);
+  snprintf(b, sizeof b, format, v);
   return b;
 }
 
