@@ -1,6 +1,8 @@
 // Upper-casing of UTF-8 text for the note search (see TextFold.h).
 #include "primary/DBScriv/TextFold.h"
 
+#include "platform/os/CodePage.h"
+
 namespace {
 
 // Ranges where small and capital letters alternate: capital at even offsets
@@ -14,56 +16,6 @@ const PairRange kPairs[] = {
     {0x048A, 0x04BF}, {0x04D0, 0x052F}, {0x1E00, 0x1E95}, {0x1EA0, 0x1EFF}, {0x0139, 0x0148},
     {0x0179, 0x017E}, {0x01B3, 0x01B6}, {0x01CD, 0x01DC}, {0x04C1, 0x04CE},
 };
-
-int Decode(const std::string& s, std::size_t i, char32_t& cp) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  int n;
-  char32_t min;
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  } else if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-    cp = c & 0x1F;
-    min = 0x80;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    cp = c & 0x0F;
-    min = 0x800;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    cp = c & 0x07;
-    min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + static_cast<std::size_t>(n) > s.size()) return 0;
-  for (int k = 1; k < n; ++k) {
-    unsigned char cc = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-    if ((cc & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
-}
-
-void Encode(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 }  // namespace
 
@@ -100,7 +52,7 @@ std::string UpperCaseNarrow(const std::string& text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     char32_t cp;
-    int n = Decode(text, i, cp);
+    const std::size_t n = platform::DecodeUtf8(text.data(), text.size(), i, cp);
     if (n == 0) {
       out.push_back(text[i]);
       ++i;
@@ -109,9 +61,9 @@ std::string UpperCaseNarrow(const std::string& text) {
     if (n == 1) {
       out.push_back((cp >= 'a' && cp <= 'z') ? static_cast<char>(cp - 0x20) : static_cast<char>(cp));
     } else {
-      Encode(UpperCodePoint(cp), out);
+      platform::AppendUtf8(out, UpperCodePoint(cp));
     }
-    i += static_cast<std::size_t>(n);
+    i += n;
   }
   return out;
 }
