@@ -8,6 +8,7 @@
 #include "platform/ui/EventLoop.h"
 #include "platform/ui/Windowing.h"
 #include "primary/Application/BookFolders.h"
+#include "primary/Application/DialogSupport.h"
 #include "primary/Application/FormPrompting.h"
 #include "primary/Application/FormScrivalon.h"
 #include "primary/Application/InterfaceTexts.h"
@@ -668,19 +669,4 @@ void TFormSecond::FitTitleFont() {
   }
 }
 
-void TFormSecond::ShortenLabel(TLabel* label, int t, int m) {
-  std::string text = label->Caption();
-  TCanvas* canvas = label->Canvas();
-  const int width = label->Width();
-  if (canvas->TextWidth(text) <= width - t) return;
-  // Removes the last character (never a part of one).
-  auto dropLast = [&text]() {
-    if (text.empty()) return;
-    size_t i = text.size() - 1;
-    while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
-    text.erase(i);
-  };
-  dropLast();
-  while (!text.empty() && canvas->TextWidth(text) >= width - m) dropLast();
-  label->SetCaption(text + "...");
-}
+void TFormSecond::ShortenLabel(TLabel* label, int t, int m) { DialogSupport::ShortenLabel(label, t, m); }

@@ -61,6 +61,34 @@ bool IsRedraw(TMouseButton Button, TShiftState Shift, int X, int Y) {
   return Button == mbLeft && Shift == ssAlt && X == 0 && Y == 0;
 }
 
+// One icon link of a list item: lead, then a link to the command "@<command><I>" holding the
+// picture html/p<icon>.gif (html/<icon>.gif while the pointer is over it) whose id is
+// <idLetter>img<I>, with alt as its text; W is the run of white space the page puts between
+// the attributes.
+void AppendIconLink(std::string& s, const char* lead, char command, char idLetter, const std::string& icon,
+                    const std::string& alt, const std::string& I, const std::string& W) {
+  const std::string id = std::string(1, idLetter) + "img" + I;
+  s += lead;
+  s += "<a href=\"@";
+  s += command;
+  s += I;
+  s += "\"><img id=";
+  s += id;
+  s += " ";
+  s += W;
+  s += "align=middle src=\"../html/p" + icon + ".gif\" alt=\"";
+  s += PageText(alt);
+  s += "\" ";
+  s += W;
+  s += "onMouseOver=\"";
+  s += id;
+  s += ".src='../html/" + icon + ".gif';\" onMouseOut=\"";
+  s += id;
+  s += W;
+  s += ".src='../html/p" + icon + ".gif';\" border=\"0\">";
+  s += "</a>";
+}
+
 }  // namespace
 
 void ReportDamagedRecords() {
@@ -78,41 +106,9 @@ std::string TFormSecond::NoteListItem(uint32_t index, bool withCategory) {
   std::string s;
   s.reserve(1200);
   // Delete.
-  s += "<br>&nbsp&nbsp&nbsp&nbsp&nbsp<a href=\"@d";
-  s += I;
-  s += "\"><img id=ximg";
-  s += I;
-  s += " ";
-  s += W;
-  s += "align=middle src=\"../html/prem.gif\" alt=\"";
-  s += PageText(SecondRemoveMessageStr);
-  s += "\" ";
-  s += W;
-  s += "onMouseOver=\"ximg";
-  s += I;
-  s += ".src='../html/rem.gif';\" onMouseOut=\"ximg";
-  s += I;
-  s += W;
-  s += ".src='../html/prem.gif';\" border=\"0\">";
-  s += "</a>";
+  AppendIconLink(s, "<br>&nbsp&nbsp&nbsp&nbsp&nbsp", 'd', 'x', "rem", SecondRemoveMessageStr, I, W);
   // Move.
-  s += "&nbsp<a href=\"@m";
-  s += I;
-  s += "\"><img id=mimg";
-  s += I;
-  s += " ";
-  s += W;
-  s += "align=middle src=\"../html/pmove.gif\" alt=\"";
-  s += PageText(SecondMoveMessageStr);
-  s += "\" ";
-  s += W;
-  s += "onMouseOver=\"mimg";
-  s += I;
-  s += ".src='../html/move.gif';\" onMouseOut=\"mimg";
-  s += I;
-  s += W;
-  s += ".src='../html/pmove.gif';\" border=\"0\">";
-  s += "</a>";
+  AppendIconLink(s, "&nbsp", 'm', 'm', "move", SecondMoveMessageStr, I, W);
   // Rename.
   s += "&nbsp<a href=\"@r";
   s += I;
