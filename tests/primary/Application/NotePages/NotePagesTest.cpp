@@ -127,14 +127,14 @@ class NotePagesTest : public scrivtest::ProgramFixture {
     return db.AddCategory(&c);
   }
 
-  static uint32_t AddNote(DBScriv& db, uint32_t category, const NoteSpec& spec) {
+  static uint32_t AddNote(DBScriv& db, uint32_t category, const NoteSpec& wanted) {
     if (db.CurrentCategory() != category) db.SelectCategory(category);
     RecordedNote n;
     n.created = n.modified = static_cast<uint32_t>(time(nullptr));
     n.categoryId = category;
-    n.title = StringXP<char16_t>(AnsiToWide(spec.title));
-    n.text = StringXP<char16_t>(AnsiToWide(spec.html));
-    for (const auto& f : spec.files) {
+    n.title = StringXP<char16_t>(AnsiToWide(wanted.title));
+    n.text = StringXP<char16_t>(AnsiToWide(wanted.html));
+    for (const auto& f : wanted.files) {
       VectorXP<unsigned char> bytes;
       bytes.Resize(static_cast<uint32_t>(f.second.size()));
       std::copy(f.second.begin(), f.second.end(), bytes.Data());
