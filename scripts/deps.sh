@@ -8,7 +8,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libgtk-3-dev libwebkit2gtk-4.0-dev libx11-dev libxtst-dev
   libjpeg-dev libpng-dev
-  xvfb xauth xdg-utils
+  xvfb xauth xdg-utils openbox xdotool imagemagick x11-utils
   clang libclang-rt-14-dev
   lighttpd curl python3
   fonts-dejavu-core
