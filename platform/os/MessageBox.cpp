@@ -42,6 +42,20 @@ int CancelAnswer(unsigned flags) {
   }
 }
 
+std::string NormalizeLineBreaks(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+      continue;
+    }
+    out += '\n';
+    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
 }  // namespace platform
 
 int MessageBox(const void* owner, const std::string& text, const std::string& caption,

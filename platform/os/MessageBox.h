@@ -54,6 +54,10 @@ int FirstButtonAnswer(unsigned flags);
 // The answer Esc or the close box gives: IDCANCEL where offered, IDOK for MB_OK, else 0.
 int CancelAnswer(unsigned flags);
 
+// The text of a box with every line break as one LF: CR LF, a lone CR (the only break a
+// language file's value can hold) and a lone LF each stand for one break.
+std::string NormalizeLineBreaks(const std::string& text);
+
 }  // namespace platform
 
 // Shows a box and returns the button chosen.

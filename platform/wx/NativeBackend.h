@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class TForm;
 
@@ -46,6 +47,8 @@ bool SaveFormScreenshot(TForm& form, const std::string& pngPath);
 void SetDialogShownHook(std::function<void()> hook);
 // The texts of the message box on show (empty when none).
 std::string ShownDialogText();
+// The lines of the message box's text as they are laid out on screen (empty when none shows).
+std::vector<std::string> ShownDialogLines();
 // Presses the button of the message box on show that gives answer (IDOK, IDYES, ...), or
 // closes it when answer is 0; false when no box shows or it has no such button.
 bool PressDialogButton(int answer);

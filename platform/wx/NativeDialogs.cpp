@@ -29,6 +29,21 @@ wxWindow* OwnerWindow(const void* owner) {
   return w && w->IsShown() ? w : nullptr;
 }
 
+// Lines of a box's text longer than this many average characters are wrapped at blanks.
+constexpr int kBoxLineChars = 64;
+
+// The text of a box: broken where the text breaks (CR LF, a lone CR or a lone LF), a line
+// wrapped at blanks only when it is longer than kBoxLineChars, and every "&" shown as it is
+// (not taken as a mnemonic marker). GTK's own wrapping is off, so it never splits a short line
+// again at a narrower width of its own.
+void SetBoxText(wxStaticText* label, const std::string& text) {
+  label->SetLabelText(ToWx(NormalizeLineBreaks(text)));
+  label->Wrap(label->GetCharWidth() * kBoxLineChars);
+  if (GtkWidget* widget = label->GetHandle())
+    if (GTK_IS_LABEL(widget)) gtk_label_set_line_wrap(GTK_LABEL(widget), FALSE);
+  label->InvalidateBestSize();
+}
+
 class MessageDialog : public wxDialog {
  public:
   MessageDialog(wxWindow* parent, const std::string& text, const std::string& caption, unsigned flags)
@@ -51,9 +66,9 @@ class MessageDialog : public wxDialog {
       wxBitmap icon = wxArtProvider::GetBitmap(art, wxART_MESSAGE_BOX, wxSize(32, 32));
       if (icon.IsOk()) body->Add(new wxStaticBitmap(this, wxID_ANY, icon), 0, wxALL, 12);
     }
-    wxStaticText* label = new wxStaticText(this, wxID_ANY, ToWx(text));
-    label->Wrap(460);
-    body->Add(label, 1, wxALL | wxALIGN_CENTER_VERTICAL, 12);
+    label_ = new wxStaticText(this, wxID_ANY, wxString());
+    SetBoxText(label_, text);
+    body->Add(label_, 1, wxALL | wxALIGN_CENTER_VERTICAL, 12);
     top->Add(body, 1, wxEXPAND);
     wxBoxSizer* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
@@ -132,6 +147,20 @@ class MessageDialog : public wxDialog {
 
   std::string Texts() const { return caption_ + "\n" + text_; }
 
+  // The lines of the text as the label lays them out on screen.
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    GtkWidget* widget = label_->GetHandle();
+    if (!widget || !GTK_IS_LABEL(widget)) return lines;
+    PangoLayout* layout = gtk_label_get_layout(GTK_LABEL(widget));
+    const char* all = pango_layout_get_text(layout);
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+      const PangoLayoutLine* line = static_cast<const PangoLayoutLine*>(l->data);
+      lines.emplace_back(all + line->start_index, static_cast<size_t>(line->length));
+    }
+    return lines;
+  }
+
  private:
   void Answer(int answer) {
     answer_ = answer;
@@ -147,6 +176,7 @@ class MessageDialog : public wxDialog {
   std::string text_;
   std::string caption_;
   int answer_ = 0;
+  wxStaticText* label_ = nullptr;
   std::vector<std::pair<int, wxButton*>> buttons_;
 };
 
@@ -178,6 +208,10 @@ namespace native {
 void SetDialogShownHook(std::function<void()> hook) { wxn::g_shownHook = std::move(hook); }
 
 std::string ShownDialogText() { return wxn::g_shown ? wxn::g_shown->Texts() : std::string(); }
+
+std::vector<std::string> ShownDialogLines() {
+  return wxn::g_shown ? wxn::g_shown->Lines() : std::vector<std::string>();
+}
 
 bool PressDialogButton(int answer) { return wxn::g_shown && wxn::g_shown->Press(answer); }
 

@@ -464,6 +464,49 @@ TEST_F(NativeTest, MessageBoxIsShownAndAnswered) {
   }
 }
 
+TEST_F(NativeTest, MessageBoxBreaksLinesWhereTheTextDoesAndWrapsOnlyLongOnes) {
+  TForm* form = MakeForm(100, 100, 300, 200);
+  form->Show();
+  const std::string longLine =
+      "The book that was open last time was not found, but another book was, so that book will "
+      "be opened now. You can then choose the book you need.";
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;  // empty: a long text, checked below
+  };
+  const Case cases[] = {
+      // A language file's value carries its break as a lone CR.
+      {"You need at least one book to work with the program.\rPlease create one.",
+       {"You need at least one book to work with the program.", "Please create one."}},
+      {"First line\r\nSecond line\nThird line", {"First line", "Second line", "Third line"}},
+      {"Delete the note: Salt & Pepper", {"Delete the note: Salt & Pepper"}},
+      {longLine, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines;
+    native::SetDialogShownHook([&] {
+      lines = native::ShownDialogLines();
+      native::PressDialogButton(IDOK);
+    });
+    EXPECT_EQ(MessageBox(form, c.text, "Lines", MB_OK | MB_ICONINFORMATION), IDOK);
+    if (!c.lines.empty()) {
+      EXPECT_EQ(lines, c.lines) << c.text;
+      continue;
+    }
+    // A long line is wrapped at blanks into a few lines, none of them split inside a word.
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_LE(lines.size(), 4u);
+    std::string joined;
+    for (const std::string& line : lines) {
+      EXPECT_LE(line.size(), 80u) << line;
+      joined += line;
+      if (!joined.empty() && joined.back() != ' ') joined += ' ';
+    }
+    while (!joined.empty() && joined.back() == ' ') joined.pop_back();
+    EXPECT_EQ(joined, longLine);
+  }
+}
+
 TEST_F(NativeTest, ExceptionEscapingAHandlerIsShownAndTheLoopGoesOn) {
   TForm* form = MakeForm(100, 100, 300, 200);
   form->Show();

@@ -24,6 +24,30 @@ TEST(SystemStandIns, BoxWithoutHandlerTakesTheFirstButton) {
   platform::SetMessageBoxHandler(std::move(previous));
 }
 
+TEST(SystemStandIns, BoxTextsBreakLinesAtCrLfOrALoneCrOrLf) {
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"", ""},
+      {"one line", "one line"},
+      // The break a language file carries inside a value, and the usual ones.
+      {"You need at least one book.\rPlease create one.", "You need at least one book.\nPlease create one."},
+      {"a\r\nb", "a\nb"},
+      {"a\nb", "a\nb"},
+      // Each break counts once; blank lines stay blank lines.
+      {"a\r\rb", "a\n\nb"},
+      {"a\n\nb", "a\n\nb"},
+      {"a\r\n\r\nb", "a\n\nb"},
+      {"a\n\rb", "a\n\nb"},  // LF CR is two breaks, not one
+      {"\rlead and trail\r\n", "\nlead and trail\n"},
+      {"\r", "\n"},
+      // Other characters, UTF-8 included, pass unchanged.
+      {"Удалить книгу?\r Все записи\tпропадут", "Удалить книгу?\n Все записи\tпропадут"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::NormalizeLineBreaks(c.text), c.shown) << c.text;
+}
+
 TEST(SystemStandIns, VersionIsSupportedUnlessATestSaysOtherwise) {
   platform::OSVersion v = platform::GetOSVersion();
   EXPECT_EQ(v.PlatformId, VER_PLATFORM_WIN32_NT);
