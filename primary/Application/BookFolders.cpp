@@ -14,12 +14,6 @@
 #include "secondary/XFunc/XFunc.h"
 
 const char BookFolders::LineBreakMarker[] = "+CRN758465CRN+";
-const char BookFolders::ExportIntoItselfText[] =
-    "A book cannot be exported into its own folder or into a folder inside it. Please choose "
-    "another folder.";
-const char BookFolders::ExportFailedText[] =
-    "The book could not be copied completely into the chosen folder. Please check that the folder "
-    "can be written to and that there is enough space.";
 
 namespace {
 

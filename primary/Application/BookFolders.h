@@ -13,10 +13,6 @@ class BookFolders {
  public:
   // The marker that stands for a CR LF inside DESCRIPTION.
   static const char LineBreakMarker[];
-  // The message of an export that would copy a book into its own folder.
-  static const char ExportIntoItselfText[];
-  // The message of an export whose copy could not be made whole.
-  static const char ExportFailedText[];
 
   // ProgramFolder + "data/".
   static std::string DataFolder();

@@ -196,7 +196,7 @@ void TFormManagerBook::BitBtnExportClick(TObject*) {
   LastFolder = folder;
   const std::string bookFolder = FormScrivalon->Books[static_cast<size_t>(row)].folder;
   if (BookFolders::ExportIntoOwnFolder(bookFolder, LastFolder)) {
-    MessageBox(nullptr, BookFolders::ExportIntoItselfText, NSameDirStr, MB_ICONERROR);
+    MessageBox(nullptr, DExportIntoItselfStr, NSameDirStr, MB_ICONERROR);
     return;
   }
   const std::string name = BookFolders::LastComponent(bookFolder);
@@ -204,7 +204,7 @@ void TFormManagerBook::BitBtnExportClick(TObject*) {
       MessageBox(nullptr, DSameDirStr, NSameDirStr, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
     return;
   if (!BookFolders::ExportBook(bookFolder, LastFolder))
-    MessageBox(nullptr, BookFolders::ExportFailedText, NSameDirStr, MB_ICONERROR);
+    MessageBox(nullptr, DExportIncompleteStr, NSameDirStr, MB_ICONERROR);
 }
 
 void TFormManagerBook::BitBtnImportClick(TObject*) {

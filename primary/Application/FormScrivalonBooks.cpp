@@ -157,11 +157,11 @@ void TFormScrivalon::SaveBook1Click(TObject*) {
     if (!CurrentBook.folder.empty()) {
       const std::string name = BookFolders::LastComponent(CurrentBook.folder);
       if (BookFolders::ExportIntoOwnFolder(CurrentBook.folder, LastFolder)) {
-        MessageBox(nullptr, BookFolders::ExportIntoItselfText, NSameDirStr, MB_ICONERROR);
+        MessageBox(nullptr, DExportIntoItselfStr, NSameDirStr, MB_ICONERROR);
       } else if (!OFileSystem::PathExists(LastFolder + "/" + name) ||
                  MessageBox(nullptr, DSameDirStr, NSameDirStr, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
         if (!BookFolders::ExportBook(CurrentBook.folder, LastFolder))
-          MessageBox(nullptr, BookFolders::ExportFailedText, NSameDirStr, MB_ICONERROR);
+          MessageBox(nullptr, DExportIncompleteStr, NSameDirStr, MB_ICONERROR);
       }
     }
   }

@@ -145,7 +145,7 @@ void TFormScrivalon::Save1Click(TObject*) {
   }
   if (!target) {
     AppendErrorLog(kSource, __LINE__, "The note being edited is no longer on show; it was not saved");
-    throw Exception("The note being edited is no longer on show; it was not saved");
+    throw Exception(DEditedNoteGoneStr);
   }
 
   RecordedNote copy;

@@ -222,6 +222,11 @@ std::string FormHelpStr;
 std::string FormHelpExitStr;
 std::string AboutOKStr;
 
+std::string DExportIntoItselfStr;
+std::string DExportIncompleteStr;
+std::string DEditedNoteGoneStr;
+std::string DBookFullStr;
+
 const InterfaceText InterfaceTextTable[InterfaceTextCount] = {
     {u"OurPropositionStr", &OurPropositionStr, "Our Products"},
     {u"SecondRemoveMessageStr", &SecondRemoveMessageStr, "Удалить сообщение"},
@@ -434,8 +439,16 @@ const InterfaceText InterfaceTextTable[InterfaceTextCount] = {
     {u"AboutOKStr", &AboutOKStr, "OK"},
 };
 
+const InterfaceText AddedInterfaceTextTable[AddedInterfaceTextCount] = {
+    {u"DExportIntoItselfStr", &DExportIntoItselfStr, "Книгу нельзя экспортировать в её собственную папку или в папку внутри неё. Выберите другую папку."},
+    {u"DExportIncompleteStr", &DExportIncompleteStr, "Не удалось полностью скопировать книгу в выбранную папку. Проверьте, что в эту папку можно записывать и что на диске достаточно места."},
+    {u"DEditedNoteGoneStr", &DEditedNoteGoneStr, "Редактируемая запись больше не открыта, поэтому она не сохранена."},
+    {u"DBookFullStr", &DBookFullStr, "Книга заполнена: в неё больше не помещаются записи и рисунки. Это изменение не сохранено. Удалите ненужные записи или продолжите работу в новой книге."},
+};
+
 void SetDefaultInterfaceTexts() {
     for (const InterfaceText& entry : InterfaceTextTable) *entry.text = entry.builtInDefault;
+    for (const InterfaceText& entry : AddedInterfaceTextTable) *entry.text = entry.builtInDefault;
 }
 
 namespace {
@@ -449,4 +462,7 @@ struct DefaultsAtStart {
 
 void LoadInterfaceTexts(const Localization& language) {
     for (const InterfaceText& entry : InterfaceTextTable) *entry.text = language.Get(entry.key);
+    for (const InterfaceText& entry : AddedInterfaceTextTable) {
+        if (!language.Find(entry.key, *entry.text)) *entry.text = entry.builtInDefault;
+    }
 }

@@ -41,12 +41,21 @@ const size_t InterfaceTextCount = 209;
 // Every interface text in the order the language application fills them.
 extern const InterfaceText InterfaceTextTable[InterfaceTextCount];
 
-// Sets every text back to its built-in default.
+// Texts added after the language files above were first made: the messages
+// of a refused or incomplete export, of a Save whose note is gone and of a
+// full book. A language file may lack them; such a text then shows its
+// built-in default.
+const size_t AddedInterfaceTextCount = 4;
+extern const InterfaceText AddedInterfaceTextTable[AddedInterfaceTextCount];
+
+// Sets every text, added ones included, back to its built-in default.
 void SetDefaultInterfaceTexts();
 
-// Replaces every text, in table order, by language.Get(key). A key that the
-// language lacks throws Localization::InvalidStringText; the texts before it
-// keep their new values.
+// Replaces every text of InterfaceTextTable, in table order, by
+// language.Get(key). A key that the language lacks throws
+// Localization::InvalidStringText; the texts before it keep their new values.
+// Then each added text takes the language's value, or its built-in default
+// when the language lacks the key.
 void LoadInterfaceTexts(const Localization& language);
 
 // The texts, narrow, in the program's code page.
@@ -259,3 +268,9 @@ extern std::string FormNewRecordCancelStr;
 extern std::string FormHelpStr;
 extern std::string FormHelpExitStr;
 extern std::string AboutOKStr;
+
+// The added texts (see AddedInterfaceTextTable).
+extern std::string DExportIntoItselfStr;
+extern std::string DExportIncompleteStr;
+extern std::string DEditedNoteGoneStr;
+extern std::string DBookFullStr;

@@ -111,9 +111,18 @@ void Localization::Load(const std::string& language) {
     entries = Parse(units);
 }
 
-std::string Localization::Get(const std::u16string& key) const {
+bool Localization::Find(const std::u16string& key, std::string& value) const {
     for (const auto& entry : entries) {
-        if (entry.first == key) return WideToAnsi(entry.second);
+        if (entry.first == key) {
+            value = WideToAnsi(entry.second);
+            return true;
+        }
     }
-    throw InvalidStringText;
+    return false;
+}
+
+std::string Localization::Get(const std::u16string& key) const {
+    std::string value;
+    if (!Find(key, value)) throw InvalidStringText;
+    return value;
 }

@@ -2,6 +2,7 @@
 // the text of each interface-text key.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -37,6 +38,8 @@ public:
     // The value of the first entry with exactly this key, converted to the
     // program's narrow code page; throws InvalidStringText when none has it.
     std::string Get(const std::u16string& key) const;
+    // The same without throwing: false, and value unchanged, when no entry has the key.
+    bool Find(const std::u16string& key, std::string& value) const;
 
     // Read access for diagnostics and tests.
     const std::string& Folder() const { return folder; }

@@ -7,6 +7,8 @@
 #include "platform/ui/Application.h"
 #include "primary/Application/FormScrivalon.h"
 #include "primary/Application/FormSecond.h"
+#include "primary/Application/InterfaceTexts.h"
+#include "secondary/XFileSystem/XFileSystem.h"
 #include "secondary/XFunc/XFunc.h"
 
 const char kScrivalonInstanceName[] = "{79F86072-276A-4682-BEF1-C9E198DC3ABF}";
@@ -16,6 +18,16 @@ std::string ProgramFolderOf(const std::string& exePath) {
   return slash == std::string::npos ? std::string() : exePath.substr(0, slash + 1);
 }
 
+std::optional<std::string> StoreFailureText(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (int code) {
+    if (code == XFS_FULL) return DBookFullStr;
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
 int ScrivalonEntry(bool singleInstance) {
   try {
     if (singleInstance && !IsFirstInstance(kScrivalonInstanceName)) return 0;
@@ -23,6 +35,7 @@ int ScrivalonEntry(bool singleInstance) {
     platform::SetShellProgramFolder(ProgramFolder);
     Application->Initialize();
     Application->SetTitle("Scrivalon");
+    Application->AddExceptionTranslator(StoreFailureText);
     platform::OSVersion version = platform::GetOSVersion();
     if (version.PlatformId != VER_PLATFORM_WIN32_NT || version.Major < 5) {
       MessageBox(nullptr, "Sorry, but this application works only under Windows 2000 and higher",

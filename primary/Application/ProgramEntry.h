@@ -3,6 +3,8 @@
 // chooses the native backend and calls ScrivalonEntry; tests call it on the headless one.
 #pragma once
 
+#include <exception>
+#include <optional>
 #include <string>
 
 // The name of the single-instance lock.
@@ -12,6 +14,12 @@ extern const char kScrivalonInstanceName[];
 // caller that has taken it already). A failure during start-up is shown in the standard
 // exception box (an empty text for failures that are not the class library's) and ends it.
 int ScrivalonEntry(bool singleInstance = true);
+
+// The text of the exception box for a failure of the store that the user must understand: a
+// book that has reached the largest size its format allows (the store's code 23) gives
+// DBookFullStr. Nothing for any other failure, which the box shows as usual. The program entry
+// installs it as the application's exception translator.
+std::optional<std::string> StoreFailureText(std::exception_ptr failure);
 
 // The program folder of an executable path: up to and including its last "/" (empty without).
 std::string ProgramFolderOf(const std::string& exePath);

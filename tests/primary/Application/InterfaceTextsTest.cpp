@@ -362,6 +362,63 @@ TEST_F(InterfaceTextsTest, MissingKeyStopsPartWayInKeyOrder) {
     }
 }
 
+TEST_F(InterfaceTextsTest, AddedTextsAreOptionalInALanguageFile) {
+    // Their keys follow the naming of the table and stand apart from it.
+    std::set<std::string> keys;
+    for (const InterfaceText& entry : InterfaceTextTable) keys.insert(Narrow(entry.key));
+    for (const InterfaceText& entry : AddedInterfaceTextTable) {
+        const std::string key = Narrow(entry.key);
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(keys.insert(key).second) << "duplicate key";
+        EXPECT_EQ(key.substr(0, 1), "D");
+        EXPECT_EQ(key.substr(key.size() - 3), "Str");
+        EXPECT_GT(std::strlen(entry.builtInDefault), 20u);
+        EXPECT_EQ(*entry.text, entry.builtInDefault) << "not the default at start";
+    }
+    EXPECT_EQ(AddedInterfaceTextTable[3].text, &DBookFullStr);
+
+    // A language file made before the added texts: it loads, and they show their defaults.
+    WriteLanguage("Older", "old", InterfaceTextCount);
+    Localization older(folder);
+    older.Load("Older");
+    EXPECT_NO_THROW(LoadInterfaceTexts(older));
+    EXPECT_EQ(MainFileStr, "MainFileStr=old");
+    for (const InterfaceText& entry : AddedInterfaceTextTable) EXPECT_EQ(*entry.text, entry.builtInDefault);
+
+    // A file that holds them replaces them, like every other text.
+    {
+        std::u16string text = u"\xFEFF";
+        for (const InterfaceText& entry : InterfaceTextTable)
+            text += std::u16string(entry.key) + u"\r\nnew\r\n";
+        for (const InterfaceText& entry : AddedInterfaceTextTable)
+            text += std::u16string(entry.key) + u"\r\n" + entry.key + u"=новый\r\n";
+        std::ofstream out(folder + "Newer.loc", std::ios::binary);
+        for (char16_t u : text) {
+            out.put(static_cast<char>(u & 0xFF));
+            out.put(static_cast<char>(u >> 8));
+        }
+    }
+    Localization newer(folder);
+    newer.Load("Newer");
+    LoadInterfaceTexts(newer);
+    for (const InterfaceText& entry : AddedInterfaceTextTable) EXPECT_EQ(*entry.text, Narrow(entry.key) + "=новый");
+
+    // Back to the older file: the defaults again, not the texts of the language before.
+    LoadInterfaceTexts(older);
+    for (const InterfaceText& entry : AddedInterfaceTextTable) EXPECT_EQ(*entry.text, entry.builtInDefault);
+
+    // A file lacking one of the required keys still fails before the added texts change.
+    LoadInterfaceTexts(newer);
+    WriteLanguage("Partial", "p", 5);
+    Localization partial(folder);
+    partial.Load("Partial");
+    EXPECT_THROW(LoadInterfaceTexts(partial), const char*);
+    EXPECT_EQ(DBookFullStr, "DBookFullStr=новый");
+
+    SetDefaultInterfaceTexts();
+    for (const InterfaceText& entry : AddedInterfaceTextTable) EXPECT_EQ(*entry.text, entry.builtInDefault);
+}
+
 TEST_F(InterfaceTextsTest, EmptyLanguageFileFailsAtTheFirstKey) {
     Localization language(folder);
     language.Load("Absent");

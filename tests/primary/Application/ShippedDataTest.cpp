@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "primary/Application/InterfaceTexts.h"
 #include "primary/Application/Localization.h"
@@ -81,51 +82,149 @@ TEST_F(ShippedSettingsAndLanguagesTest, LanguageFilesHaveTheFileLayout) {
     }
 }
 
+// Every text of the program, the added ones included, with its built-in default.
+std::vector<const InterfaceText*> AllTexts() {
+    std::vector<const InterfaceText*> all;
+    for (const InterfaceText& entry : InterfaceTextTable) all.push_back(&entry);
+    for (const InterfaceText& entry : AddedInterfaceTextTable) all.push_back(&entry);
+    return all;
+}
+
+bool HasCyrillic(const std::string& text) {
+    const std::u16string wide = AnsiToWide(text);
+    return std::any_of(wide.begin(), wide.end(), [](char16_t c) { return c >= 0x0400 && c <= 0x04FF; });
+}
+
+// The words in text made of Latin letters.
+std::vector<std::string> LatinWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text + " ") {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            word += c;
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    return words;
+}
+
+// What both languages write alike: the program's name, a format's name and the button OK.
+const std::set<std::string> SameInEveryLanguage = {"OK"};
+const std::set<std::string> LatinInRussian = {"Scrivalon", "HTML", "OK"};
+
 TEST_F(ShippedSettingsAndLanguagesTest, EachLanguageFileHoldsEveryKeyOnce) {
     for (const char* name : {"English", "Russian"}) {
         SCOPED_TRACE(name);
         Localization language(Shipped + "localization");
         language.Load(name);
-        EXPECT_EQ(language.Entries().size(), InterfaceTextCount);
-        for (const InterfaceText& entry : InterfaceTextTable) {
+        EXPECT_EQ(language.Entries().size(), InterfaceTextCount + AddedInterfaceTextCount);
+        std::set<std::u16string> keys;
+        for (const auto& entry : language.Entries()) EXPECT_TRUE(keys.insert(entry.first).second);
+        for (const InterfaceText* entry : AllTexts()) {
             std::string value;
-            EXPECT_NO_THROW(value = language.Get(entry.key)) << WideToAnsi(entry.key);
-            EXPECT_FALSE(value.empty()) << WideToAnsi(entry.key);
+            EXPECT_NO_THROW(value = language.Get(entry->key)) << WideToAnsi(entry->key);
+            EXPECT_FALSE(value.empty()) << WideToAnsi(entry->key);
         }
         EXPECT_NO_THROW(LoadInterfaceTexts(language));
+        for (const InterfaceText& entry : AddedInterfaceTextTable)
+            EXPECT_EQ(*entry.text, AsInFile(language.Get(entry.key)));
         SetDefaultInterfaceTexts();
     }
 }
 
-TEST_F(ShippedSettingsAndLanguagesTest, RussianFileHoldsTheBuiltInDefaults) {
-    Localization language(Shipped + "localization");
-    language.Load("Russian");
-    for (const InterfaceText& entry : InterfaceTextTable) {
-        EXPECT_EQ(language.Get(entry.key), AsInFile(entry.builtInDefault)) << WideToAnsi(entry.key);
+TEST_F(ShippedSettingsAndLanguagesTest, BothFilesKeepWhatTheCodeReliesOn) {
+    for (const char* name : {"English", "Russian"}) {
+        Localization language(Shipped + "localization");
+        language.Load(name);
+        for (const InterfaceText* entry : AllTexts()) {
+            const std::string def = entry->builtInDefault;
+            const std::string value = language.Get(entry->key);
+            SCOPED_TRACE(std::string(name) + " " + WideToAnsi(entry->key));
+            // Texts that something is appended to keep their trailing blank.
+            EXPECT_EQ(def.back() == ' ', value.back() == ' ') << value;
+            // A message with a line break keeps it, as the lone CR a value line can hold.
+            EXPECT_EQ(def.find('\n') != std::string::npos, value.find('\r') != std::string::npos);
+            EXPECT_EQ(value.find('\n'), std::string::npos);
+            EXPECT_EQ(value.find("  "), std::string::npos) << value;
+        }
     }
 }
 
-TEST_F(ShippedSettingsAndLanguagesTest, EnglishFileKeepsWhatTheCodeReliesOnAndIsEnglish) {
+TEST_F(ShippedSettingsAndLanguagesTest, RussianFileIsRussianThroughout) {
+    Localization language(Shipped + "localization");
+    language.Load("Russian");
+    for (const InterfaceText* entry : AllTexts()) {
+        const std::string value = language.Get(entry->key);
+        SCOPED_TRACE(WideToAnsi(entry->key));
+        if (!SameInEveryLanguage.count(value)) {
+            EXPECT_TRUE(HasCyrillic(value)) << value;
+        }
+        for (const std::string& word : LatinWords(value)) EXPECT_TRUE(LatinInRussian.count(word)) << value;
+    }
+    // The menu bar and the buttons a Russian desktop user knows.
+    const struct {
+        const char16_t* key;
+        const char* text;
+    } known[] = {
+        {u"MainFileStr", "Файл"},       {u"MainEditStr", "Правка"},       {u"MainViewStr", "Вид"},
+        {u"MainBooksStr", "Книги"},     {u"MainHelpStr", "Справка"},      {u"MainSaveStr", "Сохранить"},
+        {u"MainExitStr", "Выход"},      {u"MainCopyStr", "Копировать"},   {u"MainPasteStr", "Вставить"},
+        {u"FindTextCancleStr", "Отмена"}, {u"NewBookCancelStr", "Отмена"}, {u"EditCategoryCancleStr", "Отмена"},
+        {u"NDeleteBookStr", "Удаление книги"}, {u"FindTextCStr", "с"},
+    };
+    for (const auto& k : known) EXPECT_EQ(language.Get(k.key), k.text) << WideToAnsi(k.key);
+    // The delete-book box is not captioned as a category deletion.
+    EXPECT_NE(language.Get(u"NDeleteBookStr"), language.Get(u"NRemCategoryStr"));
+}
+
+TEST_F(ShippedSettingsAndLanguagesTest, EnglishFileIsEnglishThroughout) {
     Localization language(Shipped + "localization");
     language.Load("English");
-    for (const InterfaceText& entry : InterfaceTextTable) {
-        const std::string key = WideToAnsi(entry.key);
-        const std::string def = entry.builtInDefault;
-        const std::string value = language.Get(entry.key);
-        SCOPED_TRACE(key);
-        // Texts that something is appended to keep their trailing blank.
-        EXPECT_EQ(def.back() == ' ', value.back() == ' ') << value;
-        // A message with a line break keeps it.
-        EXPECT_EQ(def.find('\n') != std::string::npos, value.find('\r') != std::string::npos);
-        EXPECT_EQ(value.find('\n'), std::string::npos);
-        // No Cyrillic left untranslated.
-        EXPECT_EQ(AnsiToWide(value).find_first_of(u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя"
-                                                  u"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"),
-                  std::u16string::npos)
-            << value;
+    for (const InterfaceText* entry : AllTexts()) {
+        const std::string value = language.Get(entry->key);
+        EXPECT_FALSE(HasCyrillic(value)) << WideToAnsi(entry->key) << ": " << value;
     }
     EXPECT_EQ(language.Get(u"MainFileStr"), "File");
     EXPECT_EQ(language.Get(u"NRemCategoryStr"), "Delete Category");
+    EXPECT_EQ(language.Get(u"NDeleteBookStr"), "Delete Book");
+}
+
+TEST_F(ShippedSettingsAndLanguagesTest, NoEntryOfOneLanguageIsLeftAsTheOthers) {
+    Localization english(Shipped + "localization");
+    english.Load("English");
+    Localization russian(Shipped + "localization");
+    russian.Load("Russian");
+    for (const InterfaceText* entry : AllTexts()) {
+        const std::string value = english.Get(entry->key);
+        if (SameInEveryLanguage.count(value)) continue;
+        EXPECT_NE(value, russian.Get(entry->key)) << WideToAnsi(entry->key);
+    }
+}
+
+TEST_F(ShippedSettingsAndLanguagesTest, NoTypoOfTheOldTextsIsShipped) {
+    // Misspellings the first language files carried; none may come back.
+    const char* const typos[] = {"BooksS", "Manadger", "Categores", "Cancle", "удалть", "категорри",
+                                 "хоите", "безвозратно", "пректа", "Прогамма", "добавленно",
+                                 "Каегория", "редактированя", "Извиние", "потребоватся",
+                                 "Название сообщение", "исчезания"};
+    for (const char* name : {"English", "Russian"}) {
+        Localization language(Shipped + "localization");
+        language.Load(name);
+        for (const auto& entry : language.Entries()) {
+            const std::string value = WideToAnsi(entry.second);
+            for (const char* typo : typos)
+                EXPECT_EQ(value.find(typo), std::string::npos) << name << " " << WideToAnsi(entry.first);
+        }
+    }
+}
+
+TEST_F(ShippedSettingsAndLanguagesTest, AddedTextsDefaultToTheirShippedRussian) {
+    Localization language(Shipped + "localization");
+    language.Load("Russian");
+    for (const InterfaceText& entry : AddedInterfaceTextTable)
+        EXPECT_EQ(language.Get(entry.key), AsInFile(entry.builtInDefault)) << WideToAnsi(entry.key);
 }
 
 TEST_F(ShippedSettingsAndLanguagesTest, SettingsFileHoldsEveryKeyWithFirstRunValues) {
