@@ -318,7 +318,7 @@ that note. To look through many notes at once use the find dialog instead ([[15]
 """),
 
 (20, "Sorting the note list", """
-<p>While a note list is on show, choose <b>View &gt; Sort Message by</b> and one of:</p>
+<p>While a note list is on show, choose <b>View &gt; Sort Notes By</b> and one of:</p>
 <table class="keys">
 <tr><td class="k">Title</td><td>alphabetical order of the titles</td></tr>
 <tr><td class="k">Creation Time</td><td>by creation time (the usual order)</td></tr>
@@ -355,7 +355,7 @@ latest changes on paper.</p>
 """),
 
 (23, "Saving a note as a web page", """
-<p>Choose <b>File &gt; Export &gt; Message to Html...</b> while a note is on show and pick a file name. The note
+<p>Choose <b>File &gt; Export &gt; Note to HTML File...</b> while a note is on show and pick a file name. The note
 is written as an HTML page that any web browser can open.</p>
 """),
 

@@ -497,7 +497,7 @@ TEXTS = [
      "Отмена",
      "Cancel"),
     ("FindTextWhenLastChStr",
-     "Когда запись изменялась в последний раз?",
+     "Когда запись изменялась?",
      "When was the note last changed?"),
     ("FindTextItIsNotKnownStr",
      "Дата последнего изменения неизвестна",

@@ -220,6 +220,32 @@ TEST_F(ShippedSettingsAndLanguagesTest, NoTypoOfTheOldTextsIsShipped) {
     }
 }
 
+TEST_F(ShippedSettingsAndLanguagesTest, HelpNamesMenuItemsAsEachLanguageCaptionsThem) {
+    // "<b>File &gt; Export &gt; Book...</b>" in a help file: every step is a caption of its
+    // language file, so the help leads to items that are there.
+    for (const char* name : {"English", "Russian"}) {
+        SCOPED_TRACE(name);
+        Localization language(Shipped + "localization");
+        language.Load(name);
+        std::set<std::string> captions;
+        for (const auto& entry : language.Entries()) captions.insert(WideToAnsi(entry.second));
+        const std::string help = ReadBytes(Shipped + "help/Help_" + name + ".htm");
+        size_t paths = 0;
+        for (size_t at = help.find("<b>"); at != std::string::npos; at = help.find("<b>", at + 3)) {
+            const size_t end = help.find("</b>", at);
+            if (end == std::string::npos) break;
+            std::string path = help.substr(at + 3, end - at - 3) + " &gt; ";
+            if (path.find("<") != std::string::npos || path.find(" &gt; ") + 6 == path.size()) continue;
+            ++paths;
+            for (size_t step = path.find(" &gt; "); step != std::string::npos; step = path.find(" &gt; ")) {
+                EXPECT_TRUE(captions.count(path.substr(0, step))) << path.substr(0, step);
+                path.erase(0, step + 6);
+            }
+        }
+        EXPECT_GE(paths, 20u);
+    }
+}
+
 TEST_F(ShippedSettingsAndLanguagesTest, AddedTextsDefaultToTheirShippedRussian) {
     Localization language(Shipped + "localization");
     language.Load("Russian");
