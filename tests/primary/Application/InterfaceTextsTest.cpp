@@ -256,14 +256,18 @@ protected:
     // A language file whose value of each key is "<key>=" + suffix, leaving
     // out the key at index skip.
     void WriteLanguage(const std::string& name, const std::string& suffix, size_t skip) {
-        std::u16string text = u"\xFEFF";
+        std::u16string text;
         for (size_t i = 0; i < InterfaceTextCount; ++i) {
             if (i == skip) continue;
             const std::u16string key = InterfaceTextTable[i].key;
             text += key + u"\r\n" + key + u"=" + AnsiToWide(suffix) + u"\r\n";
         }
+        WriteLanguageFile(name, text);
+    }
+    // folder + name + ".loc": the byte-order mark, then text in UTF-16LE.
+    void WriteLanguageFile(const std::string& name, const std::u16string& text) {
         std::ofstream out(folder + name + ".loc", std::ios::binary);
-        for (char16_t u : text) {
+        for (char16_t u : u"\xFEFF" + text) {
             out.put(static_cast<char>(u & 0xFF));
             out.put(static_cast<char>(u >> 8));
         }
@@ -386,18 +390,11 @@ TEST_F(InterfaceTextsTest, AddedTextsAreOptionalInALanguageFile) {
     for (const InterfaceText& entry : AddedInterfaceTextTable) EXPECT_EQ(*entry.text, entry.builtInDefault);
 
     // A file that holds them replaces them, like every other text.
-    {
-        std::u16string text = u"\xFEFF";
-        for (const InterfaceText& entry : InterfaceTextTable)
-            text += std::u16string(entry.key) + u"\r\nnew\r\n";
-        for (const InterfaceText& entry : AddedInterfaceTextTable)
-            text += std::u16string(entry.key) + u"\r\n" + entry.key + u"=новый\r\n";
-        std::ofstream out(folder + "Newer.loc", std::ios::binary);
-        for (char16_t u : text) {
-            out.put(static_cast<char>(u & 0xFF));
-            out.put(static_cast<char>(u >> 8));
-        }
-    }
+    std::u16string text;
+    for (const InterfaceText& entry : InterfaceTextTable) text += std::u16string(entry.key) + u"\r\nnew\r\n";
+    for (const InterfaceText& entry : AddedInterfaceTextTable)
+        text += std::u16string(entry.key) + u"\r\n" + entry.key + u"=новый\r\n";
+    WriteLanguageFile("Newer", text);
     Localization newer(folder);
     newer.Load("Newer");
     LoadInterfaceTexts(newer);
