@@ -171,6 +171,22 @@ StringXP<char> AnsiToUtf8(const StringXP<char>& text) {
 
 // ---- picture references ---------------------------------------------------------
 
+std::string AddressScheme(const std::string& address) {
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    size_t i = 0;
+    while (i < address.size()) {
+        const char c = address[i];
+        if (!letter(c) && (i == 0 || !((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))) break;
+        ++i;
+    }
+    if (i < 2 || i >= address.size() || address[i] != ':') return std::string();
+    std::string scheme = address.substr(0, i);
+    for (char& c : scheme) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return scheme;
+}
+
 void AbsolutizeImageSources(StringXP<char> base, StringXP<char>& html) {
     std::string text = Units(html);
     // Every V:IMAGEDATA element becomes an IMG element first.
@@ -190,8 +206,27 @@ void AbsolutizeImageSources(StringXP<char> base, StringXP<char>& html) {
         text.swap(out);
     }
     const std::string baseText = base.ToStdString();
+    // A base with a scheme is a web address: "//host/x" takes its scheme and
+    // "/x" its scheme and host (its origin). Without a scheme the base is a
+    // folder and "/x" an absolute path.
+    const std::string scheme = AddressScheme(baseText);
+    std::string origin;
+    if (!scheme.empty()) {
+        const size_t rest = scheme.size() + 1;
+        if (baseText.compare(rest, 2, "//") == 0) {
+            origin = baseText.substr(0, baseText.find_first_of("/?#", rest + 2));
+        } else {
+            origin = baseText.substr(0, rest);
+        }
+    }
     ScanImageSources<char>(text, [&](uint32_t, const std::string& value, std::string& replacement) {
-        replacement = OFileSystem::ResolveRelativePath(baseText.c_str(), value.c_str()).ToStdString();
+        if (!scheme.empty() && value.compare(0, 2, "//") == 0) {
+            replacement = scheme + ":" + value;
+        } else if (!scheme.empty() && !value.empty() && value[0] == '/') {
+            replacement = origin + value;
+        } else {
+            replacement = OFileSystem::ResolveRelativePath(baseText.c_str(), value.c_str()).ToStdString();
+        }
         return true;
     });
     html = StringXP<char>(text);

@@ -8,6 +8,8 @@
 // in it holds in the text, whatever other characters stand before a picture.
 #pragma once
 
+#include <string>
+
 #include "secondary/StringXP/StringXP.h"
 #include "secondary/VectorXP/VectorXP.h"
 
@@ -21,8 +23,14 @@ StringXP<char> Utf8ToAnsi(const StringXP<char>& text);
 // Narrow -> UTF-8: WideToUtf8 of AnsiToWide.
 StringXP<char> AnsiToUtf8(const StringXP<char>& text);
 
+// The scheme of an address ("https" of "HTTPS://x"), in small letters; empty
+// when it has none. A single letter before ":" is a drive, not a scheme.
+std::string AddressScheme(const std::string& address);
+
 // Every "V:IMAGEDATA" (any case) becomes "IMG", then every picture reference
-// becomes ResolveRelativePath(base, value). Throws "Can't access element
+// becomes ResolveRelativePath(base, value); when the base has a scheme, a
+// reference that starts with "//" takes the base's scheme and one that starts
+// with a single "/" its scheme and host, as a browser joins them. Throws "Can't access element
 // outside of boundaries" when "SRC=" ends the text, or (from the resolution)
 // for a relative value with an empty base or an empty value.
 void AbsolutizeImageSources(StringXP<char> base, StringXP<char>& html);

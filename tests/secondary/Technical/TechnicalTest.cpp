@@ -80,6 +80,36 @@ TEST(TechnicalPictureTest, AbsolutizeRewritesExactlyTheValues) {
     for (const Case& c : cases) EXPECT_EQ(Absolutize(base, c.html), c.expected) << c.html;
 }
 
+TEST(TechnicalPictureTest, RootAndProtocolRelativeReferencesJoinAWebBaseAsABrowserDoes) {
+    struct Case {
+        const char* base;
+        const char* html;
+        const char* expected;
+    } cases[] = {
+        {"https://site.org/dir/", "<img src=\"/img/a.png\">", "<img src=\"https://site.org/img/a.png\">"},
+        {"https://site.org/dir/", "<img src=//cdn.x.org/a.png>", "<img src=https://cdn.x.org/a.png>"},
+        {"http://site.org:8080/a/b/", "<img src='/c.gif'>", "<img src='http://site.org:8080/c.gif'>"},
+        {"HTTP://Site.org/", "<img src=\"//cdn/x.gif\">", "<img src=\"http://cdn/x.gif\">"},
+        {"file:///home/u/dir/", "<img src=\"/img/a.png\">", "<img src=\"file:///img/a.png\">"},
+        // Without a scheme the base is a folder: "/" starts an absolute path, which stays.
+        {"/home/u/dir/", "<img src=\"/img/a.png\">", "<img src=\"/img/a.png\">"},
+        {"/home/u/dir/", "<img src=\"//cdn/a.png\">", "<img src=\"//cdn/a.png\">"},
+        // Relative references keep joining the base's folder.
+        {"https://site.org/dir/", "<img src=\"a.png\">", "<img src=\"https://site.org/dir/a.png\">"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Absolutize(c.base, c.html), c.expected) << c.base << " " << c.html;
+}
+
+TEST(TechnicalPictureTest, AddressSchemeIsTheLeadingNameBeforeAColon) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"HTTPS://x/y", "https"}, {"mailto:a@b.org", "mailto"}, {"x+y-z.1:rest", "x+y-z.1"},
+        {"C:/pictures/a.gif", ""}, {"a.png", ""},            {"/x:y", ""},
+        {"1http://x", ""},         {":", ""},                 {"", ""},
+        {"no-colon", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AddressScheme(c.first), c.second) << c.first;
+}
+
 TEST(TechnicalPictureTest, AbsolutizeFailures) {
     const std::string bounds = "Can't access element outside of boundaries";
     EXPECT_EQ(ThrownText([] { Absolutize("http://x/", "<img src="); }), bounds);
