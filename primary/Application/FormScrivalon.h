@@ -278,6 +278,13 @@ class TFormScrivalon : public TForm {
   // The shown note's stored page as temp/temp.htm in the browser, the browser shown and the
   // editor hidden.
   void ShowStoredPage();
+  // Out of edit mode once its save question is answered: Edit Record unchecked, the editing
+  // controls off, the edit icon in view mode; with showStoredPage the browser shows the note
+  // as stored again.
+  void EndEditMode(bool showStoredPage);
+  // The commands of a shown note, off while the title page is on show: Edit Record, print,
+  // preview, page setup and save as HTML.
+  void DisableNoteCommands();
   // Print, preview, page setup and save as: the browser command on the page on show.
   void BrowserPageCommand(int command);
   // A sort item's click: re-sorts the listed notes unless the item's order is in force.

@@ -97,14 +97,27 @@ void TFormScrivalon::MenuBookClick(TObject* Sender) {
   if (i < 0 || i >= static_cast<int>(Books.size()) || i >= Books1->Count()) return;
   if (Books1->Items(i)->Checked() && RecordHistory == 1) return;
 
-  // A note being edited with changes: save, discard or stay.
+  // A note being edited with changes: save, discard or stay. Once answered, edit mode ends,
+  // whether the chosen book opens or not: the editor's page belongs to the open book.
   if (FormSecond && EditRecord1->Checked() && FormSecond->DHTMLEdit1->IsDirty() && !AskSaveChanges())
     return;
+  if (EditRecord1->Checked()) EndEditMode(true);
 
+  // The chosen book is opened before the open one is closed: a book that cannot be opened
+  // leaves the open book, its lists and its windows as they were.
   const book chosen = Books[static_cast<size_t>(i)];
-  delete CurrentDB;
-  CurrentDB = nullptr;
-  CurrentDB = new DBScriv(StringXP<char>(chosen.folder.c_str()));
+  CATEGORY_TRANSACTION* const openCategories = CategoryList;
+  RECORDS_TRANSACTION* const openRecords = RecordList;
+  DBScriv* opened = nullptr;
+  try {
+    opened = new DBScriv(StringXP<char>(chosen.folder.c_str()));
+  } catch (...) {
+    CategoryList = openCategories;
+    RecordList = openRecords;
+    throw;
+  }
+  delete CurrentDB;  // frees only its own lists, not those of the book just opened
+  CurrentDB = opened;
 
   Books1->Items(i)->SetChecked(true);
   if (FormSecond) {
@@ -119,6 +132,7 @@ void TFormScrivalon::MenuBookClick(TObject* Sender) {
   Copy1->SetEnabled(false);
   SelectAll1->SetEnabled(false);
   Find1->SetEnabled(false);
+  DisableNoteCommands();
   {
     SIniFileClass ini(ProgramFolder + "sys.cini");
     ini.SetString("CURRENT_BOOK", BookFolders::LastComponent(chosen.folder));

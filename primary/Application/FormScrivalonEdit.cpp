@@ -87,6 +87,17 @@ void TFormScrivalon::ShowStoredPage() {
   FormSecond->DHTMLEdit1->SetVisible(false);
 }
 
+void TFormScrivalon::EndEditMode(bool showStoredPage) {
+  SetEditingControlsEnabled(false);
+  if (showStoredPage) ShowStoredPage();
+  EditRecord1->SetChecked(false);
+  ShowEditIcon(false);
+}
+
+void TFormScrivalon::DisableNoteCommands() {
+  for (TMenuItem* m : {EditRecord1, PageSetup1, Prewu1, Print1, MessageToHtml1}) m->SetEnabled(false);
+}
+
 void TFormScrivalon::EditRecord1Click(TObject* Sender) {
   if (!FormSecond) return;
   TFormSecond* second = FormSecond;

@@ -241,17 +241,32 @@ TEST_F(BooksFixture, ChangedNoteAsksBeforeSwitchingAndCancelKeepsTheBook) {
   EXPECT_EQ(FormSecond->Image6->Tag(), 1);
 }
 
-TEST_F(BooksFixture, BookWhoseStoresCannotOpenLeavesNoDatabase) {
-  std::string a = MakeBook("Alpha");
-  std::string b = MakeBook("Beta");
+TEST_F(BooksFixture, BookWhoseStoresCannotOpenLeavesTheOpenBookOpen) {
+  std::string a = MakeBook("Alpha", "", {u"One", u"Two"});
+  std::string b = MakeBook("Beta", "", {u"Red"});
   SetKey("CURRENT_BOOK", a);
   Start();
-  const int ib = a < b ? 1 : 0;
+  TFormScrivalon* f = FormScrivalon;
+  const int ia = a < b ? 0 : 1;
+  DBScriv* open = CurrentDB;
+  CATEGORY_TRANSACTION* categories = CategoryList;
   fs::remove_all(dir_ + "data/" + b + "/cat");
-  driver_->Click(FormScrivalon->Books1->Items(ib));
+  driver_->Click(f->Books1->Items(1 - ia));
   EXPECT_EQ(driver_->TakeExceptions().size(), 1u);
-  EXPECT_EQ(CurrentDB, nullptr);
+  // The open book stays open with its lists, its tabs, its captions and its check mark.
+  EXPECT_EQ(CurrentDB, open);
+  ASSERT_EQ(CategoryList, categories);
+  EXPECT_EQ(CategoryList->Count(), 2u);
+  EXPECT_EQ(FormSecond->TabPanels.size(), 2u);
+  EXPECT_TRUE(f->Books1->Items(ia)->Checked());
+  EXPECT_FALSE(f->Books1->Items(1 - ia)->Checked());
+  EXPECT_EQ(f->CurrentBook.caption, "Alpha");
+  EXPECT_EQ(f->Caption(), "Scrivalon - Alpha");
+  EXPECT_EQ(FormSecond->LabelNameBook->Caption(), "Alpha");
   EXPECT_EQ(GetKey("CURRENT_BOOK"), a);
+  // And it keeps working: a category is listed from it.
+  CurrentDB->SelectCategory(CategoryList->At(1).id);
+  EXPECT_NE(RecordList, nullptr);
 }
 
 // ---- book.cini -------------------------------------------------------------------------------------

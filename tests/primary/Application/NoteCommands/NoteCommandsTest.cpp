@@ -501,6 +501,87 @@ TEST_F(NoteCommandsTest, HomeShowsTheTitlePageAndKeepsTheHistory) {
   EXPECT_EQ(NavigationHistory.Current(), 1);
 }
 
+// ---- switching books -------------------------------------------------------------------------------
+
+// What the title page of a book leaves to the user: no note to edit, print or save, and no
+// editing controls.
+void ExpectTitlePageControls(TFormScrivalon* main, TFormSecond* second) {
+  EXPECT_FALSE(main->EditRecord1->Checked());
+  EXPECT_EQ(second->Image6->Tag(), 0);
+  EXPECT_FALSE(second->DHTMLEdit1->Visible());
+  EXPECT_TRUE(second->LabelNameBook->Visible());
+  for (TMenuItem* m : {main->EditRecord1, main->Save1, main->Bold1, main->Undo1, main->Paste1, main->Font1,
+                       main->Print1, main->Prewu1, main->PageSetup1, main->MessageToHtml1, main->NSort})
+    EXPECT_FALSE(m->Enabled()) << m->Caption();
+  for (TToolButton* b : {main->ToolButton24, main->ToolButton2, main->ToolButton19, main->ToolButton13})
+    EXPECT_FALSE(b->Enabled()) << b->Hint();
+}
+
+TEST_F(NoteCommandsTest, SwitchingBooksLeavesNoNoteToEditOnTheTitlePage) {
+  // A note viewed, another book, the first book again: its title page offers no Edit Record.
+  View(work_, w1_);
+  EXPECT_TRUE(main_->EditRecord1->Enabled());
+  driver_->Click(BookItem("Beta"));
+  ExpectTitlePageControls(main_, second_);
+  driver_->Click(BookItem("Alpha"));
+  driver_->Pump();
+  ExpectTitlePageControls(main_, second_);
+
+  // Edit mode without changes ends without a question.
+  View(work_, w1_);
+  EnterEditMode();
+  const size_t boxes = BoxCount();
+  driver_->Click(BookItem("Beta"));
+  driver_->Pump();
+  EXPECT_EQ(BoxCount(), boxes);
+  ExpectTitlePageControls(main_, second_);
+}
+
+TEST_F(NoteCommandsTest, SwitchingBooksFromAChangedNoteAsksThenEndsEditMode) {
+  for (int answer : {IDYES, IDNO}) {
+    SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+    if (main_->CurrentBook.folder != bookA_) driver_->Click(BookItem("Alpha"));
+    View(work_, w1_);
+    EnterEditMode();
+    const std::string marker = answer == IDYES ? "kept typing" : "dropped typing";
+    driver_->TypeInEditor(second_->DHTMLEdit1, AnsiToWide("<p>" + marker + "</p>"));
+    driver_->AnswerBox(answer, DFileChangedlStr);
+    driver_->Click(BookItem("Beta"));
+    driver_->Pump();
+    ASSERT_TRUE(driver_->TakeExceptions().empty());
+    EXPECT_EQ(main_->CurrentBook.folder, bookB_);
+    ExpectTitlePageControls(main_, second_);
+    // Nothing is left to be saved by accident, and a later Save cannot be reached.
+    EXPECT_FALSE(main_->EditRecord1->Enabled());
+
+    driver_->Click(BookItem("Alpha"));
+    driver_->Pump();
+    EXPECT_EQ(Narrow(Stored(w1_).text).find(marker) != std::string::npos, answer == IDYES);
+  }
+  EXPECT_TRUE(driver_->TakeExceptions().empty());
+}
+
+TEST_F(NoteCommandsTest, ABookThatFailsToOpenLeavesTheEditedNoteSavedAndOnShow) {
+  View(work_, w1_);
+  EnterEditMode();
+  driver_->TypeInEditor(second_->DHTMLEdit1, u"<p>saved first</p>");
+  fs::remove_all(bookB_ + "/notes");
+  DBScriv* open = CurrentDB;
+  driver_->AnswerBox(IDYES, DFileChangedlStr);
+  driver_->Click(BookItem("Beta"));
+  driver_->Pump();
+  EXPECT_EQ(driver_->TakeExceptions().size(), 1u);
+  EXPECT_EQ(CurrentDB, open);
+  EXPECT_EQ(main_->CurrentBook.folder, bookA_);
+  EXPECT_TRUE(BookItem("Alpha")->Checked());
+  // The note is stored with the typing and shown as stored, in view mode.
+  EXPECT_NE(Narrow(Stored(w1_).text).find("saved first"), std::string::npos);
+  EXPECT_TRUE(InViewMode());
+  EXPECT_EQ(ShownId(), w1_);
+  EXPECT_NE(Page().find("saved first"), std::string::npos);
+  EXPECT_TRUE(main_->EditRecord1->Enabled());
+}
+
 // ---- edit mode and Save ----------------------------------------------------------------------------
 
 TEST_F(NoteCommandsTest, EditModeLoadsThePageWithAbsolutePicturesAndSwitchesTheControls) {
