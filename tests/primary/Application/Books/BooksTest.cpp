@@ -397,6 +397,39 @@ TEST_F(BooksFixture, ManagerDeletesAWholeBookAndLeavesTheOthersUntouched) {
   EXPECT_TRUE(fs::is_empty(dir_ + "temp"));
 }
 
+TEST_F(BooksFixture, ManagerNeverDeletesTheOpenBookAndSaysWhyWhenAskedTo) {
+  std::string a = MakeBook("Alpha", "", {u"Cat"}, 0);
+  std::string b = MakeBook("Beta", "", {}, 1);
+  SetKey("CURRENT_BOOK", a);
+  Start();
+  const int ia = a < b ? 0 : 1;
+  WithManager([&](TFormManagerBook& m) {
+    // Chosen by the user, the open book's row shows Delete disabled.
+    m.ListBox1->UserSelect(1 - ia);
+    EXPECT_TRUE(m.BitBtnDelete->Enabled());
+    m.ListBox1->UserSelect(ia);
+    EXPECT_FALSE(m.BitBtnDelete->Enabled());
+    // Selected without its click reaching the dialog, Delete still enabled from the other row:
+    // pressing it tells why, asks nothing and deletes nothing.
+    m.ListBox1->UserSelect(1 - ia);
+    m.ListBox1->SetItemIndex(ia);
+    ASSERT_TRUE(m.BitBtnDelete->Enabled());
+    const size_t boxes = driver_->Boxes().size();
+    driver_->AnswerBox(IDOK, DDontDeleteStr);
+    driver_->Click(m.BitBtnDelete);
+    ASSERT_EQ(driver_->Boxes().size(), boxes + 1);
+    EXPECT_EQ(driver_->Boxes().back().Caption, NDontDeleteStr);
+    EXPECT_EQ(driver_->Boxes().back().Flags, static_cast<unsigned>(MB_ICONERROR));
+    EXPECT_FALSE(m.BitBtnDelete->Enabled());
+    EXPECT_EQ(m.ListBox1->Items()->Count(), 2);
+  });
+  EXPECT_TRUE(fs::exists(dir_ + "data/" + a + "/cat"));
+  EXPECT_EQ(FormScrivalon->Books.size(), 2u);
+  EXPECT_EQ(CurrentDB->CurrentCategory(), 0u);
+  ASSERT_NE(CategoryList, nullptr);
+  EXPECT_EQ(CategoryList->Count(), 1u);
+}
+
 TEST_F(BooksFixture, ManagerReportsABookThatCannotBeDeletedAndKeepsIt) {
   std::string a = MakeBook("Alpha");
   std::string b = MakeBook("Beta");
