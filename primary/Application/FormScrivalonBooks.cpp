@@ -6,6 +6,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Windowing.h"
 #include "primary/Application/BookFolders.h"
+#include "primary/Application/DialogSupport.h"
 #include "primary/Application/FormManagerBook.h"
 #include "primary/Application/FormScrivalon.h"
 #include "primary/Application/FormSecond.h"
@@ -23,7 +24,7 @@ void TFormScrivalon::BuildBooksMenu() {
     book record = BookFolders::ReadRecord(f.folder, f.name);
     TMenuItem* m = new TMenuItem(this);
     m->SetTag(k++);
-    m->SetCaption(record.caption);
+    m->SetCaption(DialogSupport::WholeTextMenuCaption(record.caption));
     m->SetHint(record.description);
     m->SetRadioItem(true);
     m->OnClick = BindEvent(this, &TFormScrivalon::MenuBookClick);
@@ -121,12 +122,10 @@ void TFormScrivalon::MenuBookClick(TObject* Sender) {
 
   Books1->Items(i)->SetChecked(true);
   if (FormSecond) {
-    FormSecond->LabelNameBook->SetCaption(Books1->Items(i)->Caption());
+    FormSecond->LabelNameBook->SetCaption(chosen.caption);
     FormSecond->LabelNameBook->SetHint(chosen.description);
-    SetCaption(TitleBase + " - " + FormSecond->LabelNameBook->Caption());
-  } else {
-    SetCaption(TitleBase + " - " + Books1->Items(i)->Caption());
   }
+  SetCaption(TitleBase + " - " + chosen.caption);
   CurrentBook = chosen;
   if (FormSecond) FormSecond->FormShow(this);
   Copy1->SetEnabled(false);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "primary/Application/FormEditBook.h"
+#include "primary/Application/FormMove.h"
 #include "primary/Application/FormNewBook.h"
 #include "primary/Application/FormPrompting.h"
 #include "secondary/BaseHtmlHelp/FormHelpBig.h"
@@ -267,6 +268,75 @@ TEST_F(BooksFixture, BookWhoseStoresCannotOpenLeavesTheOpenBookOpen) {
   // And it keeps working: a category is listed from it.
   CurrentDB->SelectCategory(CategoryList->At(1).id);
   EXPECT_NE(RecordList, nullptr);
+}
+
+TEST_F(BooksFixture, AmpersandsOfTheUsersNamesShowWholeInMenusLabelsAndHeaders) {
+  std::string a = MakeBook("R&D", "Research & more", {u"Tom & Jerry"});
+  std::string b = MakeBook("Home");
+  SetKey("CURRENT_BOOK", a);
+  Start();
+  TFormScrivalon* f = FormScrivalon;
+  TFormSecond* second = FormSecond;
+  const int ia = a < b ? 0 : 1;
+  // The Books menu doubles the mark, so that its item shows the caption as it was typed.
+  EXPECT_EQ(f->Books1->Items(ia)->Caption(), "R&&D");
+  EXPECT_EQ(StripHotkey(f->Books1->Items(ia)->Caption()), "R&D");
+  EXPECT_EQ(second->LabelNameBook->ShownCaption(), "R&D");
+  EXPECT_EQ(f->Caption(), "Scrivalon - R&D");
+  driver_->Click(f->Books1->Items(1 - ia));
+  driver_->Click(f->Books1->Items(ia));
+  EXPECT_EQ(second->LabelNameBook->ShownCaption(), "R&D");
+  EXPECT_EQ(f->Caption(), "Scrivalon - R&D");
+  EXPECT_EQ(f->CurrentBook.caption, "R&D");
+
+  // The list title, the note header and its category link.
+  ASSERT_EQ(second->TabImages.size(), 1u);
+  const uint32_t category = static_cast<uint32_t>(second->TabImages[0]->Tag());
+  {
+    CurrentDB->SelectCategory(category);
+    RecordedNote n;
+    n.categoryId = category;
+    n.title = StringXP<char16_t>(u"Cats & mice");
+    n.text = StringXP<char16_t>(u"<html><body>x</body></html>");
+    CurrentDB->AddNote(&n);
+  }
+  driver_->MouseDown(second->TabImages[0], mbLeft, 5, 7);
+  driver_->MouseUp(second->TabImages[0], mbLeft, 5, 7);
+  driver_->Pump();
+  EXPECT_EQ(second->ContentState, 1);
+  EXPECT_EQ(second->Label1->ShownCaption(), "Tom & Jerry");
+  second->ShowNote(0);
+  driver_->Pump();
+  EXPECT_EQ(second->Label1->ShownCaption(), "Cats & mice");
+  EXPECT_EQ(second->Label2->ShownCaption(), "Tom & Jerry");
+  // The move dialog names the note whole.
+  bool moved = false;
+  driver_->AnswerModal([&](TForm& form) {
+    auto* move = dynamic_cast<TFormMove*>(&form);
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->LabelName->ShownCaption(), "Cats & mice");
+    moved = true;
+    form.Close();
+  });
+  driver_->FollowLink(second->CppWebBrowser, dir_ + "temp/@m0");
+  driver_->Pump();
+  EXPECT_TRUE(moved);
+
+  // A caption changed in the books manager keeps showing its "&" in the menu and the title.
+  WithManager([&](TFormManagerBook& m) {
+    m.ListBox1->UserSelect(ia);
+    driver_->AnswerModal([](TForm& form) {
+      auto* d = dynamic_cast<TFormEditBook*>(&form);
+      ASSERT_NE(d, nullptr);
+      d->EditNameBook->UserSetText("A & B");
+      d->SpeedButton1->UserClick();
+    });
+    driver_->Click(m.BitBtnEdit);
+  });
+  EXPECT_EQ(StripHotkey(f->Books1->Items(ia)->Caption()), "A & B");
+  EXPECT_TRUE(f->Books1->Items(ia)->Checked());
+  EXPECT_EQ(second->LabelNameBook->ShownCaption(), "A & B");
+  EXPECT_EQ(f->Caption(), "Scrivalon - A & B");
 }
 
 // ---- book.cini -------------------------------------------------------------------------------------
