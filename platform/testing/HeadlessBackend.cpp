@@ -153,6 +153,23 @@ bool HeadlessBackend::SelectDirectory(const std::string& caption, const std::str
   return true;
 }
 
+bool HeadlessBackend::PromptForFileName(std::string& fileName, const std::string& filter, const std::string& title,
+                                        const std::string& initialDir, bool saveDialog) {
+  (void)filter;
+  (void)initialDir;
+  Record(saveDialog ? "savefiledialog" : "openfiledialog", title);
+  proposedFileName_ = fileName;
+  if (fileAnswers_.empty()) {
+    if (Fail) Fail("unanswered file dialog \"" + title + "\"");
+    return false;
+  }
+  std::optional<std::string> answer = fileAnswers_.front();
+  fileAnswers_.pop_front();
+  if (!answer) return false;
+  fileName = *answer;
+  return true;
+}
+
 void HeadlessBackend::PopupMenu(TPopupMenu& menu, TPoint screen) {
   Record("popup", menu.Name() + " " + std::to_string(screen.x) + "," + std::to_string(screen.y), 0, &menu);
 }

@@ -27,15 +27,14 @@ std::u16string WithoutByteOrderMark(std::u16string page) {
   return page;
 }
 
-// The note at the content window's ShownNoteIndex, or null when none is listed there.
-RecordedNote* ShownNote() {
+}  // namespace
+
+RecordedNote* TFormScrivalon::ShownNote() const {
   if (!FormSecond || !CurrentDB || !RecordList) return nullptr;
   const int32_t index = FormSecond->ShownNoteIndex;
   if (index < 0 || static_cast<uint32_t>(index) >= RecordList->Count()) return nullptr;
   return &RecordList->At(static_cast<uint32_t>(index));
 }
-
-}  // namespace
 
 bool TFormScrivalon::AskSaveChanges(bool discardOnNo) {
   const int answer = MessageBox(nullptr, DFileChangedlStr, NFileChangedlStr,

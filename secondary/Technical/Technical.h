@@ -1,6 +1,7 @@
 // Note HTML conversions: UTF-8 and the narrow (ANSI) text of this port,
-// picture references made absolute for pasting, collected for saving and
-// prefixed for editing, and word wrapping of short descriptions.
+// picture references made absolute for pasting, collected for saving,
+// prefixed for editing and saved beside a page saved as HTML, and word
+// wrapping of short descriptions.
 //
 // Narrow text is UTF-8 here. The picture scans match element and attribute
 // names in any letter case on a copy whose ASCII letters are made capital;
@@ -42,6 +43,15 @@ void AbsolutizeImageSources(StringXP<char> base, StringXP<char>& html);
 // pass overwrites a file that another picture of the pass is copied from.
 // Returns the new names in document order.
 VectorXP<StringXP<char> > CollectImageAttachments(StringXP<char> folder, StringXP<char16_t>& html);
+
+// Saves a page with its pictures, as a browser saves a whole page: the page as the file target
+// (UTF-16LE with byte-order mark), and every picture that is a file (a relative reference is
+// taken from pageFolder, which ends in "/") copied into the folder beside it named after the
+// file ("note.htm": "note_files"), as <n><extension> (n: the number of its picture element),
+// its reference rewritten to "<folder name>/<n><extension>". Web addresses stay as they are.
+// Returns the number of pictures that are files but could not be saved (their references stay
+// as they were). Throws "File input-output error occurred" when the page cannot be written.
+uint32_t SavePageWithPictures(StringXP<char16_t> html, const std::string& pageFolder, const std::string& target);
 
 // Puts prefix in front of every relative picture reference (one without ":"
 // that does not start with "/").

@@ -214,6 +214,40 @@ TEST_F(TechnicalFolderTest, CollectPictureAlreadyUnderItsName) {
     EXPECT_EQ(Read(dir + "temp/0.gif"), "zero");
 }
 
+TEST_F(TechnicalFolderTest, SavedPageTakesItsPicturesIntoAFolderNamedAfterIt) {
+    Write(dir + "temp/0.gif", "G0");
+    Write(dir + "temp/up.png", "UP");
+    std::filesystem::create_directory(dir + "out");
+    std::filesystem::create_directory(dir + "out/page_files");  // left by an earlier save
+    Write(dir + "out/page_files/old.txt", "kept");
+    Write(dir + "pic", "NOEXT");
+    StringXP<char16_t> html(U("\xEF\xBB\xBF<p>Ж</p><img src=\"0.gif\"><img src=\"file://" + dir +
+                              "temp/up.png\"><img src=" + dir + "pic><img src=\"data:image/png;base64,AA\">"
+                              "<img src=\"nowhere.gif\"><img alt=x><img src=\"../temp/0.gif\">"));
+    const uint32_t lost = SavePageWithPictures(html, dir + "temp/", dir + "out/page.html");
+    EXPECT_EQ(lost, 1u);  // nowhere.gif
+    EXPECT_EQ(Read(dir + "out/page_files/0.gif"), "G0");
+    EXPECT_EQ(Read(dir + "out/page_files/1.png"), "UP");
+    EXPECT_EQ(Read(dir + "out/page_files/2"), "NOEXT");
+    EXPECT_EQ(Read(dir + "out/page_files/6.gif"), "G0");
+    EXPECT_EQ(Read(dir + "out/page_files/old.txt"), "kept");
+    const std::string page = Read(dir + "out/page.html");
+    ASSERT_GE(page.size(), 4u);
+    EXPECT_EQ(page.substr(0, 4), std::string("\xFF\xFE<\0", 4));  // one byte-order mark
+    EXPECT_EQ(WideToAnsi(ReadWideFile(dir + "out/page.html")),
+              "\xEF\xBB\xBF<p>Ж</p><img src=\"page_files/0.gif\"><img src=\"page_files/1.png\"><img src=page_files/2>"
+              "<img src=\"data:image/png;base64,AA\"><img src=\"nowhere.gif\"><img alt=x>"
+              "<img src=\"page_files/6.gif\">");
+    // Nothing provisional is left beside the pictures.
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir + "out/page_files")) files.push_back(e.path().filename());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"0.gif", "1.png", "2", "6.gif", "old.txt"}));
+    // A page that cannot be written is an input-output failure.
+    EXPECT_EQ(ThrownText([&] { SavePageWithPictures(html, dir + "temp/", dir + "missing/page.htm"); }),
+              "File input-output error occurred");
+}
+
 // ---- word wrapping -------------------------------------------------------------------
 
 TEST(TechnicalWrapTest, BreaksByCharacters) {

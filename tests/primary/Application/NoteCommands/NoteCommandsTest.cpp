@@ -868,7 +868,7 @@ TEST_F(NoteCommandsTest, PasteRewritesTheClipboardHtmlBeforeTheEditorPastes) {
 
 // ---- printing, preview, page setup, save as ---------------------------------------------------------
 
-TEST_F(NoteCommandsTest, PageCommandsRunInTheBrowserOnTheShownOrEditedPage) {
+TEST_F(NoteCommandsTest, PrintCommandsRunInTheBrowserOnTheShownOrEditedPage) {
   View(work_, w2_);
   TCppWebBrowser* browser = second_->CppWebBrowser;
   struct Case {
@@ -877,8 +877,7 @@ TEST_F(NoteCommandsTest, PageCommandsRunInTheBrowserOnTheShownOrEditedPage) {
   };
   const std::vector<Case> cases = {{main_->Print1, OLECMDID_PRINT},
                                    {main_->Prewu1, OLECMDID_PRINTPREVIEW},
-                                   {main_->PageSetup1, OLECMDID_PAGESETUP},
-                                   {main_->MessageToHtml1, OLECMDID_SAVEAS}};
+                                   {main_->PageSetup1, OLECMDID_PAGESETUP}};
   const std::string stored = "\xEF\xBB\xBF" + Narrow(Stored(w2_).text);
   size_t navigations = driver_->Navigations(browser).size();
   for (const Case& c : cases) {
@@ -909,6 +908,101 @@ TEST_F(NoteCommandsTest, PageCommandsRunInTheBrowserOnTheShownOrEditedPage) {
   driver_->Click(main_->EditRecord1);
   EXPECT_EQ(Page(), stored);
   EXPECT_EQ(Narrow(Stored(w2_).text).find("draft"), std::string::npos);
+}
+
+// The picture references of a saved page, each with the file it names (relative to the page's
+// folder, percent-decoded) and whether that file is there.
+std::vector<std::pair<std::string, bool>> SavedPictures(const std::string& page) {
+  const std::string html = WideToAnsi(ReadWideFile(page));
+  const std::string folder = page.substr(0, page.rfind('/') + 1);
+  std::vector<std::pair<std::string, bool>> out;
+  for (size_t at = html.find("src=\""); at != std::string::npos; at = html.find("src=\"", at + 1)) {
+    const size_t begin = at + 5;
+    const std::string ref = html.substr(begin, html.find('"', begin) - begin);
+    std::string decoded;
+    for (size_t i = 0; i < ref.size(); ++i) {
+      if (ref[i] == '%' && i + 2 < ref.size()) {
+        decoded.push_back(static_cast<char>(std::stoi(ref.substr(i + 1, 2), nullptr, 16)));
+        i += 2;
+      } else {
+        decoded.push_back(ref[i]);
+      }
+    }
+    const std::string file = decoded[0] == '/' ? decoded : folder + decoded;
+    out.emplace_back(ref, fs::exists(file));
+  }
+  return out;
+}
+
+TEST_F(NoteCommandsTest, SaveAsHtmlKeepsThePicturesBesideThePageInViewAndEditMode) {
+  const std::string out = dir_ + "saved/";
+  fs::create_directories(out);
+  View(work_, w1_);
+  TCppWebBrowser* browser = second_->CppWebBrowser;
+  const size_t commands = driver_->ExecWBs(browser).size();
+
+  // Cancel writes nothing; the note's title is the name offered.
+  driver_->AnswerFileName(std::nullopt);
+  driver_->Click(main_->MessageToHtml1);
+  EXPECT_EQ(driver_->ProposedFileName(), "W1.htm");
+  EXPECT_TRUE(fs::is_empty(out));
+
+  // View mode: the page with its two pictures in "<name>_files" beside it.
+  driver_->AnswerFileName(out + "W1 #1.htm");
+  driver_->Click(main_->MessageToHtml1);
+  driver_->Pump();
+  ASSERT_TRUE(fs::exists(out + "W1 #1.htm"));
+  EXPECT_EQ(ReadAll(out + "W1 #1_files/0.gif"), "GIF-A");
+  EXPECT_EQ(ReadAll(out + "W1 #1_files/1.png"), "PNG-B");
+  EXPECT_EQ(ReadAll(out + "W1 #1.htm").compare(0, 2, "\xFF\xFE"), 0);
+  EXPECT_NE(WideToAnsi(ReadWideFile(out + "W1 #1.htm")).find("<p>one</p>"), std::string::npos);
+
+  // Edit mode: the edited page, unsaved typing and a picture inserted from elsewhere included;
+  // a name without extension gets ".htm". A picture file that is gone is reported.
+  fs::create_directories(dir_ + "pics");
+  std::ofstream(dir_ + "pics/c.jpg", std::ios::binary) << "JPG-C";
+  EnterEditMode();
+  driver_->TypeInEditor(second_->DHTMLEdit1, AnsiToWide("<p>draft</p><img src=\"" + dir_ +
+                                                         "pics/c.jpg\"><img src=\"https://example.org/w.png\">"
+                                                         "<img src=\"" + dir_ + "pics/gone.png\">"));
+  driver_->AnswerFileName(out + "edited");
+  driver_->AnswerBox(IDOK, "1 of its pictures");
+  driver_->Click(main_->MessageToHtml1);
+  driver_->Pump();
+  EXPECT_EQ(driver_->Boxes().back().Flags, static_cast<unsigned>(MB_ICONEXCLAMATION));
+  ASSERT_TRUE(fs::exists(out + "edited.htm"));
+  const std::string edited = WideToAnsi(ReadWideFile(out + "edited.htm"));
+  EXPECT_NE(edited.find("draft"), std::string::npos);
+  EXPECT_NE(edited.find("src=\"https://example.org/w.png\""), std::string::npos);
+  EXPECT_EQ(ReadAll(out + "edited_files/0.gif"), "GIF-A");
+  EXPECT_EQ(ReadAll(out + "edited_files/1.png"), "PNG-B");
+  EXPECT_EQ(ReadAll(out + "edited_files/2.jpg"), "JPG-C");
+  EXPECT_EQ(Narrow(Stored(w1_).text).find("draft"), std::string::npos);  // the note is not changed
+  EXPECT_TRUE(InEditMode());
+  EXPECT_EQ(driver_->ExecWBs(browser).size(), commands);  // written by the program, not the browser
+
+  // The program's temp/ emptied (another note shown): both pages still show every picture
+  // they saved, by addresses relative to themselves.
+  driver_->AnswerBox(IDNO, DFileChangedlStr);
+  driver_->Click(main_->EditRecord1);
+  View(work_, w2_);
+  EXPECT_FALSE(fs::exists(dir_ + "temp/a.gif"));
+  const std::vector<std::pair<std::string, bool>> viewed = {{"W1%20%231_files/0.gif", true},
+                                                            {"W1%20%231_files/1.png", true}};
+  EXPECT_EQ(SavedPictures(out + "W1 #1.htm"), viewed);
+  const std::vector<std::pair<std::string, bool>> fromEditor = {{"edited_files/0.gif", true},
+                                                                {"edited_files/1.png", true},
+                                                                {"edited_files/2.jpg", true},
+                                                                {"https://example.org/w.png", false},
+                                                                {dir_ + "pics/gone.png", false}};
+  EXPECT_EQ(SavedPictures(out + "edited.htm"), fromEditor);
+
+  // A page that cannot be written says so.
+  driver_->AnswerFileName(dir_ + "no-such-folder/x.htm");
+  driver_->AnswerBox(IDOK, "could not be saved as " + dir_ + "no-such-folder/x.htm");
+  driver_->Click(main_->MessageToHtml1);
+  EXPECT_EQ(driver_->Boxes().back().Flags, static_cast<unsigned>(MB_ICONERROR));
+  EXPECT_TRUE(driver_->TakeExceptions().empty());
 }
 
 // ---- category manager, new note, find --------------------------------------------------------------
