@@ -39,6 +39,14 @@ TMouseButton ButtonOf(const wxMouseEvent& e) {
   return mbLeft;
 }
 
+// The text colour of a windowed control: its font's, or the system's grey while it is disabled
+// (a colour of its own would otherwise hide the disabled look: a disabled button would look
+// as if it could be pressed).
+wxColour TextColourOf(TControl& control) {
+  return control.Enabled() ? ToWxColour(control.Font()->Color())
+                           : wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
+}
+
 }  // namespace
 
 // ---- ControlPeer ----
@@ -194,6 +202,8 @@ void ControlPeer::Changed(Prop what) {
       break;
     case Prop::Enabled:
       w->Enable(control_.Enabled());
+      w->SetForegroundColour(TextColourOf(control_));
+      w->Refresh();
       break;
     case Prop::Hint:
       if (control_.Hint().empty())
@@ -213,7 +223,7 @@ void ControlPeer::Changed(Prop what) {
     }
     case Prop::Font:
       w->SetFont(ToWxFont(*control_.Font()));
-      w->SetForegroundColour(ToWxColour(control_.Font()->Color()));
+      w->SetForegroundColour(TextColourOf(control_));
       w->Refresh();
       break;
     case Prop::Cursor:
