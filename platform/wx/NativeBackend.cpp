@@ -236,7 +236,9 @@ class WxBackend : public Backend {
     if (!parent) return;
     hint_ = new wxPopupWindow(parent, wxBORDER_SIMPLE);
     hint_->SetBackgroundColour(wxColour(255, 255, 225));
-    wxStaticText* text = new wxStaticText(hint_, wxID_ANY, ToWx(info.HintStr), wxPoint(4, 2));
+    // A hint has no mnemonics: every "&" of its text shows (it may name a note or a book).
+    wxStaticText* text =
+        new wxStaticText(hint_, wxID_ANY, wxControl::EscapeMnemonics(ToWx(info.HintStr)), wxPoint(4, 2));
     text->SetForegroundColour(*wxBLACK);
     if (info.HintMaxWidth > 0) text->Wrap(info.HintMaxWidth);
     wxSize sz = text->GetBestSize();

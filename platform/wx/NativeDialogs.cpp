@@ -51,7 +51,8 @@ class MessageDialog : public wxDialog {
       wxBitmap icon = wxArtProvider::GetBitmap(art, wxART_MESSAGE_BOX, wxSize(32, 32));
       if (icon.IsOk()) body->Add(new wxStaticBitmap(this, wxID_ANY, icon), 0, wxALL, 12);
     }
-    wxStaticText* label = new wxStaticText(this, wxID_ANY, ToWx(text));
+    // A message box has no mnemonics: every "&" of its text shows (a note's title may hold one).
+    wxStaticText* label = new wxStaticText(this, wxID_ANY, wxControl::EscapeMnemonics(ToWx(text)));
     label->Wrap(460);
     body->Add(label, 1, wxALL | wxALIGN_CENTER_VERTICAL, 12);
     top->Add(body, 1, wxEXPAND);
