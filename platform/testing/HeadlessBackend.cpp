@@ -139,18 +139,23 @@ bool HeadlessBackend::ExecuteColorDialog(TColorDialog& dialog) {
   return true;
 }
 
+bool HeadlessBackend::TakeTextAnswer(std::deque<std::optional<std::string>>& answers, const std::string& dialog,
+                                     std::string& out) {
+  if (answers.empty()) {
+    if (Fail) Fail("unanswered " + dialog);
+    return false;
+  }
+  std::optional<std::string> answer = answers.front();
+  answers.pop_front();
+  if (!answer) return false;
+  out = *answer;
+  return true;
+}
+
 bool HeadlessBackend::SelectDirectory(const std::string& caption, const std::string& root, std::string& folder) {
   (void)root;
   Record("selectdirectory", caption);
-  if (folderAnswers_.empty()) {
-    if (Fail) Fail("unanswered folder picker \"" + caption + "\"");
-    return false;
-  }
-  std::optional<std::string> answer = folderAnswers_.front();
-  folderAnswers_.pop_front();
-  if (!answer) return false;
-  folder = *answer;
-  return true;
+  return TakeTextAnswer(folderAnswers_, "folder picker \"" + caption + "\"", folder);
 }
 
 bool HeadlessBackend::PromptForFileName(std::string& fileName, const std::string& filter, const std::string& title,
@@ -159,15 +164,7 @@ bool HeadlessBackend::PromptForFileName(std::string& fileName, const std::string
   (void)initialDir;
   Record(saveDialog ? "savefiledialog" : "openfiledialog", title);
   proposedFileName_ = fileName;
-  if (fileAnswers_.empty()) {
-    if (Fail) Fail("unanswered file dialog \"" + title + "\"");
-    return false;
-  }
-  std::optional<std::string> answer = fileAnswers_.front();
-  fileAnswers_.pop_front();
-  if (!answer) return false;
-  fileName = *answer;
-  return true;
+  return TakeTextAnswer(fileAnswers_, "file dialog \"" + title + "\"", fileName);
 }
 
 void HeadlessBackend::PopupMenu(TPopupMenu& menu, TPoint screen) {

@@ -105,6 +105,9 @@ class HeadlessBackend : public Backend {
 
   int AnswerBox(const std::string& text, const std::string& caption, unsigned flags);
   void Record(const std::string& kind, const std::string& text, int number = 0, const void* source = nullptr);
+  // The next answer of a folder or file dialog into out; false for Cancel, and for a dialog
+  // nobody answered (which fails the test).
+  bool TakeTextAnswer(std::deque<std::optional<std::string>>& answers, const std::string& dialog, std::string& out);
 };
 
 // The editor peer of headless mode: keeps the document and the dirty flag, records commands;
