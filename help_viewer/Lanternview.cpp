@@ -1,5 +1,5 @@
 // The Lanternview executable: its arguments, joined by blanks, are the command line
-// ("lanternview Help_English.htm NULL 0 600 700").
+// ("lanternview help/Help_English.htm NULL 0 600 700").
 #include <cstdio>
 #include <string>
 

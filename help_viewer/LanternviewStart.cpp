@@ -2,6 +2,7 @@
 #include "help_viewer/LanternviewStart.h"
 
 #include <cstdlib>
+#include <exception>
 
 #include "platform/ui/Application.h"
 #include "secondary/BaseHtmlHelp/FormHelpBig.h"
@@ -42,7 +43,8 @@ int LanternviewStart(const char* commandLine) {
   } catch (const Exception& e) {
     Application->ShowException(&e);
   } catch (...) {
-    Application->ShowException(std::string());
+    // The box names what failed (for instance the help file that cannot be read, and why).
+    Application->HandleException(std::current_exception());
   }
   return 0;
 }

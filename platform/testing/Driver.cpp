@@ -39,6 +39,7 @@ Driver::~Driver() {
     ADD_FAILURE() << backend_->modalAnswers_.size() << " modal answer(s) never used";
   if (!backend_->colorAnswers_.empty()) ADD_FAILURE() << "colour answer never used";
   if (!backend_->folderAnswers_.empty()) ADD_FAILURE() << "folder answer never used";
+  if (!backend_->fileAnswers_.empty()) ADD_FAILURE() << "file dialog answer never used";
   for (const std::string& e : backend_->exceptions_) ADD_FAILURE() << "exception box nobody expected: " << e;
   SetMonotonicSource(nullptr);
   SetShellLauncher(nullptr);
@@ -60,6 +61,8 @@ void Driver::AnswerModal(TModalResult result) {
 void Driver::AnswerColor(std::optional<TColor> color) { backend_->colorAnswers_.push_back(color); }
 
 void Driver::AnswerFolder(std::optional<std::string> folder) { backend_->folderAnswers_.push_back(std::move(folder)); }
+
+void Driver::AnswerFileName(std::optional<std::string> path) { backend_->fileAnswers_.push_back(std::move(path)); }
 
 void Driver::Pump() {
   int guard = 0;

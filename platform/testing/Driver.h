@@ -46,6 +46,10 @@ class Driver {
   // The next colour dialog / folder picker: a choice, or std::nullopt for Cancel.
   void AnswerColor(std::optional<TColor> color);
   void AnswerFolder(std::optional<std::string> folder);
+  // The next file dialog: the chosen path, or std::nullopt for Cancel.
+  void AnswerFileName(std::optional<std::string> path);
+  // The name the last file dialog proposed.
+  const std::string& ProposedFileName() const { return backend_->proposedFileName_; }
 
   // ---- the loop ----
   // Delivers posted events and the timers due now until nothing is left.

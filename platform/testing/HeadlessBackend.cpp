@@ -139,18 +139,32 @@ bool HeadlessBackend::ExecuteColorDialog(TColorDialog& dialog) {
   return true;
 }
 
+bool HeadlessBackend::TakeTextAnswer(std::deque<std::optional<std::string>>& answers, const std::string& dialog,
+                                     std::string& out) {
+  if (answers.empty()) {
+    if (Fail) Fail("unanswered " + dialog);
+    return false;
+  }
+  std::optional<std::string> answer = answers.front();
+  answers.pop_front();
+  if (!answer) return false;
+  out = *answer;
+  return true;
+}
+
 bool HeadlessBackend::SelectDirectory(const std::string& caption, const std::string& root, std::string& folder) {
   (void)root;
   Record("selectdirectory", caption);
-  if (folderAnswers_.empty()) {
-    if (Fail) Fail("unanswered folder picker \"" + caption + "\"");
-    return false;
-  }
-  std::optional<std::string> answer = folderAnswers_.front();
-  folderAnswers_.pop_front();
-  if (!answer) return false;
-  folder = *answer;
-  return true;
+  return TakeTextAnswer(folderAnswers_, "folder picker \"" + caption + "\"", folder);
+}
+
+bool HeadlessBackend::PromptForFileName(std::string& fileName, const std::string& filter, const std::string& title,
+                                        const std::string& initialDir, bool saveDialog) {
+  (void)filter;
+  (void)initialDir;
+  Record(saveDialog ? "savefiledialog" : "openfiledialog", title);
+  proposedFileName_ = fileName;
+  return TakeTextAnswer(fileAnswers_, "file dialog \"" + title + "\"", fileName);
 }
 
 void HeadlessBackend::PopupMenu(TPopupMenu& menu, TPoint screen) {

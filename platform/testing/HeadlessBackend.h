@@ -68,6 +68,8 @@ class HeadlessBackend : public Backend {
   void BeginSystemMove(TForm& form) override;
   bool ExecuteColorDialog(TColorDialog& dialog) override;
   bool SelectDirectory(const std::string& caption, const std::string& root, std::string& folder) override;
+  bool PromptForFileName(std::string& fileName, const std::string& filter, const std::string& title,
+                         const std::string& initialDir, bool saveDialog) override;
   void PopupMenu(TPopupMenu& menu, TPoint screen) override;
   void ShowException(const std::string& title, const std::string& message) override;
   void ShowHint(const THintInfo& info) override;
@@ -89,6 +91,9 @@ class HeadlessBackend : public Backend {
   std::deque<std::function<void(TForm&)>> modalAnswers_;
   std::deque<std::optional<TColor>> colorAnswers_;
   std::deque<std::optional<std::string>> folderAnswers_;
+  std::deque<std::optional<std::string>> fileAnswers_;
+  // The name the last file dialog proposed.
+  std::string proposedFileName_;
 
   // Records.
   std::vector<LogEntry> log_;
@@ -100,6 +105,9 @@ class HeadlessBackend : public Backend {
 
   int AnswerBox(const std::string& text, const std::string& caption, unsigned flags);
   void Record(const std::string& kind, const std::string& text, int number = 0, const void* source = nullptr);
+  // The next answer of a folder or file dialog into out; false for Cancel, and for a dialog
+  // nobody answered (which fails the test).
+  bool TakeTextAnswer(std::deque<std::optional<std::string>>& answers, const std::string& dialog, std::string& out);
 };
 
 // The editor peer of headless mode: keeps the document and the dirty flag, records commands;

@@ -170,6 +170,12 @@ class Backend {
   virtual bool ExecuteColorDialog(TColorDialog& dialog) = 0;
   virtual bool SelectDirectory(const std::string& caption, const std::string& root,
                                std::string& folder) = 0;
+  // The file dialog (see PromptForFileName); false when cancelled or not offered.
+  virtual bool PromptForFileName(std::string& fileName, const std::string& filter, const std::string& title,
+                                 const std::string& initialDir, bool saveDialog) {
+    (void)fileName, (void)filter, (void)title, (void)initialDir, (void)saveDialog;
+    return false;
+  }
   virtual void PopupMenu(TPopupMenu& menu, TPoint screen) = 0;
   virtual void ShowException(const std::string& title, const std::string& message) = 0;
   virtual void ShowHint(const THintInfo& info) { (void)info; }

@@ -1,4 +1,5 @@
-// Standard dialogs: TColorDialog and the folder picker SelectDirectory.
+// Standard dialogs: TColorDialog, the folder picker SelectDirectory and the file dialog
+// PromptForFileName.
 #pragma once
 
 #include <string>
@@ -21,3 +22,11 @@ class TColorDialog : public TComponent {
 // The folder picker: caption, root folder (empty: the whole file system) and the folder, which
 // is the start and, when true is returned, the choice.
 bool SelectDirectory(const std::string& caption, const std::string& root, std::string& folder);
+
+// The file dialog: fileName is the proposed name (a path, or a name in initialDir) and, when
+// true is returned, the chosen path. filter lists "Description|pattern" pairs joined by "|"
+// ("HTML files (*.htm)|*.htm|All files|*"); defaultExt (without the dot) is added to a chosen
+// name that has no extension; a save dialog asks before an existing file is replaced.
+bool PromptForFileName(std::string& fileName, const std::string& filter = std::string(),
+                       const std::string& defaultExt = std::string(), const std::string& title = std::string(),
+                       const std::string& initialDir = std::string(), bool saveDialog = false);

@@ -1,5 +1,6 @@
 // Menus: TMenuItem (Caption, Tag, Enabled, Visible, Checked, AutoCheck, RadioItem/GroupIndex,
-// ShortCut, Hint, ImageIndex, OnClick, items made at run time), TMainMenu and TPopupMenu.
+// ShortCut, Hint, ImageIndex, OnClick, items made at run time), TMainMenu and TPopupMenu, and
+// StripHotkey.
 #pragma once
 
 #include <string>
@@ -9,6 +10,9 @@
 
 class TImageList;
 class TMenu;
+
+// A caption as it is shown: every "&" that marks a mnemonic taken out, "&&" shown as one "&".
+std::string StripHotkey(const std::string& caption);
 
 class TMenuItem : public TComponent {
  public:

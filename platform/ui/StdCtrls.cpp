@@ -5,6 +5,7 @@
 
 #include "platform/ui/EventLoop.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
 
 // ---- TLabel ----
 
@@ -16,8 +17,18 @@ TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) {
 void TLabel::FitToText() {
   if (!AutoSize() || wordWrap_) return;
   TCanvas* canvas = Canvas();
-  SetBounds(Left(), Top(), canvas->TextWidth(Caption()), canvas->TextHeight(Caption()));
+  const std::string shown = ShownCaption();
+  SetBounds(Left(), Top(), canvas->TextWidth(shown), canvas->TextHeight(shown));
 }
+
+void TLabel::SetShowAccelChar(bool v) {
+  if (v == showAccelChar_) return;
+  showAccelChar_ = v;
+  FitToText();
+  Changed(platform::Prop::Style);
+}
+
+std::string TLabel::ShownCaption() const { return showAccelChar_ ? StripHotkey(Caption()) : Caption(); }
 
 void TLabel::SetCaption(const std::string& text) {
   TControl::SetCaption(text);

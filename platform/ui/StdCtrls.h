@@ -16,11 +16,18 @@ class TLabel : public TControl {
   void SetWordWrap(bool v);
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment v);
+  // While set (the default), "&" in the caption marks the next character as the mnemonic and
+  // "&&" shows one "&"; cleared for labels that show the user's own text, which shows whole.
+  bool ShowAccelChar() const { return showAccelChar_; }
+  void SetShowAccelChar(bool v);
+  // The text the label shows: the caption, without its mnemonic marks while ShowAccelChar is set.
+  std::string ShownCaption() const;
   // A measuring canvas in the label's font.
   TCanvas* Canvas();
 
  private:
   void FitToText();
+  bool showAccelChar_ = true;
   bool wordWrap_ = false;
   TAlignment alignment_ = taLeftJustify;
   TCanvas canvas_;

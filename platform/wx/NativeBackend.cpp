@@ -204,6 +204,19 @@ class WxBackend : public Backend {
     return true;
   }
 
+  bool PromptForFileName(std::string& fileName, const std::string& filter, const std::string& title,
+                         const std::string& initialDir, bool saveDialog) override {
+    const size_t slash = fileName.rfind('/');
+    const std::string folder = slash == std::string::npos ? initialDir : fileName.substr(0, slash);
+    const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    wxFileDialog box(ActiveTopWindow(), ToWx(title), ToWx(folder), ToWx(name),
+                     ToWx(filter.empty() ? std::string("All files|*") : filter),
+                     saveDialog ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (box.ShowModal() != wxID_OK) return false;
+    fileName = FromWx(box.GetPath());
+    return true;
+  }
+
   void PopupMenu(TPopupMenu& menu, TPoint screen) override {
     wxWindow* host = ActiveTopWindow();
     if (!host) return;
@@ -223,7 +236,9 @@ class WxBackend : public Backend {
     if (!parent) return;
     hint_ = new wxPopupWindow(parent, wxBORDER_SIMPLE);
     hint_->SetBackgroundColour(wxColour(255, 255, 225));
-    wxStaticText* text = new wxStaticText(hint_, wxID_ANY, ToWx(info.HintStr), wxPoint(4, 2));
+    // A hint has no mnemonics: every "&" of its text shows (it may name a note or a book).
+    wxStaticText* text =
+        new wxStaticText(hint_, wxID_ANY, wxControl::EscapeMnemonics(ToWx(info.HintStr)), wxPoint(4, 2));
     text->SetForegroundColour(*wxBLACK);
     if (info.HintMaxWidth > 0) text->Wrap(info.HintMaxWidth);
     wxSize sz = text->GetBestSize();

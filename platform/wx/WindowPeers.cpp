@@ -39,19 +39,12 @@ TMouseButton ButtonOf(const wxMouseEvent& e) {
   return mbLeft;
 }
 
-std::string StripAccel(const std::string& caption) {
-  std::string out;
-  for (size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == '&') {
-      if (i + 1 < caption.size() && caption[i + 1] == '&') {
-        out.push_back('&');
-        ++i;
-      }
-      continue;
-    }
-    out.push_back(caption[i]);
-  }
-  return out;
+// The text colour of a windowed control: its font's, or the system's grey while it is disabled
+// (a colour of its own would otherwise hide the disabled look: a disabled button would look
+// as if it could be pressed).
+wxColour TextColourOf(TControl& control) {
+  return control.Enabled() ? ToWxColour(control.Font()->Color())
+                           : wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
 }
 
 }  // namespace
@@ -209,6 +202,8 @@ void ControlPeer::Changed(Prop what) {
       break;
     case Prop::Enabled:
       w->Enable(control_.Enabled());
+      w->SetForegroundColour(TextColourOf(control_));
+      w->Refresh();
       break;
     case Prop::Hint:
       if (control_.Hint().empty())
@@ -228,7 +223,7 @@ void ControlPeer::Changed(Prop what) {
     }
     case Prop::Font:
       w->SetFont(ToWxFont(*control_.Font()));
-      w->SetForegroundColour(ToWxColour(control_.Font()->Color()));
+      w->SetForegroundColour(TextColourOf(control_));
       w->Refresh();
       break;
     case Prop::Cursor:
@@ -456,7 +451,7 @@ void PaintGraphicControl(wxDC& dc, TControl& control, bool hovered, bool pressed
       dc.SetFont(ToWxFont(*label.Font()));
       dc.SetTextForeground(label.Enabled() ? ToWxColour(label.Font()->Color()) : wxColour(128, 128, 128));
       dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-      wxString text = ToWx(StripAccel(label.Caption()));
+      wxString text = ToWx(label.ShownCaption());
       if (label.Font()->Escapement() != 0) {
         dc.DrawRotatedText(text, 0, label.Font()->Escapement() < 0 ? 0 : h,
                            label.Font()->Escapement() / 10.0);
@@ -519,7 +514,7 @@ void PaintGraphicControl(wxDC& dc, TControl& control, bool hovered, bool pressed
       dc.SetFont(ToWxFont(*button.Font()));
       dc.SetTextForeground(button.Enabled() ? ToWxColour(button.Font()->Color()) : wxColour(128, 128, 128));
       dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-      wxString text = ToWx(StripAccel(button.Caption()));
+      wxString text = ToWx(StripHotkey(button.Caption()));
       wxSize ext = dc.GetTextExtent(text);
       int off = down ? 1 : 0;
       dc.DrawText(text, (w - ext.x) / 2 + off, (h - ext.y) / 2 + off);

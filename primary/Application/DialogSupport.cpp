@@ -8,8 +8,11 @@
 #include "platform/ui/StdCtrls.h"
 #include "primary/Application/FormSecond.h"
 #include "primary/DBScriv/DBScriv.h"
+#include "secondary/XFunc/XFunc.h"
 
 namespace DialogSupport {
+
+std::string WholeTextMenuCaption(const std::string& text) { return ReplaceAll(text, "&", "&&", 0); }
 
 std::string TrimInput(const std::string& text) {
   size_t begin = 0;

@@ -1,6 +1,6 @@
 // Helpers the note and category dialogs share: trimming typed text, redrawing the content
-// window's note list as it stands, shortening a label's text to its width, and the
-// category's wide texts in the narrow form the controls show.
+// window's note list as it stands, shortening a label's text to its width, the menu caption
+// of the user's own text, and the colour dialog of a category.
 #pragma once
 
 #include <functional>
@@ -25,6 +25,10 @@ extern std::function<void()> RefreshNoteListHook;
 // of one) again and again until the text is narrower than the width - m (or empty), then
 // appends "...".
 void ShortenLabel(TLabel* label, int t, int m);
+
+// The menu caption that shows the user's text (a book's caption) whole: every "&" doubled, so
+// that none is taken as the mark of a mnemonic.
+std::string WholeTextMenuCaption(const std::string& text);
 
 }  // namespace DialogSupport
 

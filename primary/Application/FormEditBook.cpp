@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "primary/Application/BookFolders.h"
+#include "primary/Application/DialogSupport.h"
 #include "primary/Application/FormScrivalon.h"
 #include "primary/Application/FormSecond.h"
 #include "primary/Application/InterfaceTexts.h"
@@ -41,7 +42,7 @@ void TFormEditBook::AddButtonClick(TObject*) {
     open.description = wrapped;
     FormScrivalon->SetCaption(FormScrivalon->TitleBase + " - " + caption);
     if (BookIndex < FormScrivalon->Books1->Count())
-      FormScrivalon->Books1->Items(BookIndex)->SetCaption(caption);
+      FormScrivalon->Books1->Items(BookIndex)->SetCaption(DialogSupport::WholeTextMenuCaption(caption));
     if (FormSecond) {
       FormSecond->LabelNameBook->SetCaption(caption);
       FormSecond->LabelNameBook->SetHint(wrapped);

@@ -176,8 +176,13 @@ void TFormManagerBook::BitBtnEditClick(TObject*) {
 void TFormManagerBook::BitBtnDeleteClick(TObject*) {
   const int row = ListBox1->ItemIndex();
   if (!FormScrivalon || row < 0 || row >= static_cast<int>(FormScrivalon->Books.size())) return;
-  // The open book is never deleted (its stores are in use).
-  if (IsOpenBook(row)) return;
+  // The open book is never deleted (its stores are in use); its row keeps Delete disabled, and
+  // a Delete that reaches it all the same says why instead of doing nothing.
+  if (IsOpenBook(row)) {
+    BitBtnDelete->SetEnabled(false);
+    MessageBox(nullptr, DDontDeleteStr, NDontDeleteStr, MB_ICONERROR);
+    return;
+  }
   if (MessageBox(nullptr, DDeleteBookStr, NDeleteBookStr, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return;
   std::vector<TFormScrivalon::book>& books = FormScrivalon->Books;
   if (!BookFolders::DeleteBook(books[static_cast<size_t>(row)].folder)) {

@@ -23,6 +23,7 @@ TFormMove::TFormMove(TComponent* AOwner) : TFormDialog(AOwner, kWidth, kHeight) 
   LabelNameMessage = NewFieldLabel("Name:", 24, 48);
   LabelName = NewFieldLabel("", 160, 48);
   LabelName->SetAutoSize(false);
+  LabelName->SetShowAccelChar(false);  // the note's title shows whole
   LabelName->SetBounds(160, 48, kNameWidth, 16);
   LabelDataCreate = NewFieldLabel("Created:", 24, 72);
   LabelCreate = NewFieldLabel("", 160, 72);

@@ -28,6 +28,7 @@
 #include "platform/ui/StdCtrls.h"
 
 class DBScriv;
+class RecordedNote;
 
 class TFormScrivalon : public TForm {
  public:
@@ -278,7 +279,19 @@ class TFormScrivalon : public TForm {
   // The shown note's stored page as temp/temp.htm in the browser, the browser shown and the
   // editor hidden.
   void ShowStoredPage();
-  // Print, preview, page setup and save as: the browser command on the page on show.
+  // Out of edit mode once its save question is answered: Edit Record unchecked, the editing
+  // controls off, the edit icon in view mode; with showStoredPage the browser shows the note
+  // as stored again.
+  void EndEditMode(bool showStoredPage);
+  // The commands of a shown note, off while the title page is on show: Edit Record, print,
+  // preview, page setup and save as HTML.
+  void DisableNoteCommands();
+  // The note at the content window's ShownNoteIndex, or null when none is listed there.
+  RecordedNote* ShownNote() const;
+  // In edit mode the editor's page (unsaved edits included) becomes the page on show in
+  // temp/temp.htm, in the browser; the stored note is not changed.
+  void PutEditedPageOnShow();
+  // Print, preview and page setup: the browser command on the page on show.
   void BrowserPageCommand(int command);
   // A sort item's click: re-sorts the listed notes unless the item's order is in force.
   void SortCommand(TMenuItem* item, void (DBScriv::*sort)());

@@ -6,6 +6,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Windowing.h"
 #include "primary/Application/BookFolders.h"
+#include "primary/Application/DialogSupport.h"
 #include "primary/Application/FormManagerBook.h"
 #include "primary/Application/FormScrivalon.h"
 #include "primary/Application/FormSecond.h"
@@ -23,7 +24,7 @@ void TFormScrivalon::BuildBooksMenu() {
     book record = BookFolders::ReadRecord(f.folder, f.name);
     TMenuItem* m = new TMenuItem(this);
     m->SetTag(k++);
-    m->SetCaption(record.caption);
+    m->SetCaption(DialogSupport::WholeTextMenuCaption(record.caption));
     m->SetHint(record.description);
     m->SetRadioItem(true);
     m->OnClick = BindEvent(this, &TFormScrivalon::MenuBookClick);
@@ -97,28 +98,40 @@ void TFormScrivalon::MenuBookClick(TObject* Sender) {
   if (i < 0 || i >= static_cast<int>(Books.size()) || i >= Books1->Count()) return;
   if (Books1->Items(i)->Checked() && RecordHistory == 1) return;
 
-  // A note being edited with changes: save, discard or stay.
+  // A note being edited with changes: save, discard or stay. Once answered, edit mode ends,
+  // whether the chosen book opens or not: the editor's page belongs to the open book.
   if (FormSecond && EditRecord1->Checked() && FormSecond->DHTMLEdit1->IsDirty() && !AskSaveChanges())
     return;
+  if (EditRecord1->Checked()) EndEditMode(true);
 
+  // The chosen book is opened before the open one is closed: a book that cannot be opened
+  // leaves the open book, its lists and its windows as they were.
   const book chosen = Books[static_cast<size_t>(i)];
-  delete CurrentDB;
-  CurrentDB = nullptr;
-  CurrentDB = new DBScriv(StringXP<char>(chosen.folder.c_str()));
+  CATEGORY_TRANSACTION* const openCategories = CategoryList;
+  RECORDS_TRANSACTION* const openRecords = RecordList;
+  DBScriv* opened = nullptr;
+  try {
+    opened = new DBScriv(StringXP<char>(chosen.folder.c_str()));
+  } catch (...) {
+    CategoryList = openCategories;
+    RecordList = openRecords;
+    throw;
+  }
+  delete CurrentDB;  // frees only its own lists, not those of the book just opened
+  CurrentDB = opened;
 
   Books1->Items(i)->SetChecked(true);
   if (FormSecond) {
-    FormSecond->LabelNameBook->SetCaption(Books1->Items(i)->Caption());
+    FormSecond->LabelNameBook->SetCaption(chosen.caption);
     FormSecond->LabelNameBook->SetHint(chosen.description);
-    SetCaption(TitleBase + " - " + FormSecond->LabelNameBook->Caption());
-  } else {
-    SetCaption(TitleBase + " - " + Books1->Items(i)->Caption());
   }
+  SetCaption(TitleBase + " - " + chosen.caption);
   CurrentBook = chosen;
   if (FormSecond) FormSecond->FormShow(this);
   Copy1->SetEnabled(false);
   SelectAll1->SetEnabled(false);
   Find1->SetEnabled(false);
+  DisableNoteCommands();
   {
     SIniFileClass ini(ProgramFolder + "sys.cini");
     ini.SetString("CURRENT_BOOK", BookFolders::LastComponent(chosen.folder));

@@ -28,16 +28,10 @@ void TFormScrivalon::ManadgerCategoresClick(TObject* Sender) {
   // The manager may have changed or deleted the category of the note being edited, and the
   // title page replaces the note: edit mode ends here, so that no later Save stores the
   // editor's page (empty after No) over a note.
-  if (EditRecord1->Checked()) {
-    EditRecord1->SetChecked(false);
-    SetEditingControlsEnabled(false);
-    ShowEditIcon(false);
-  }
+  if (EditRecord1->Checked()) EndEditMode(false);
   if (FormSecond) FormSecond->FormShow(Sender);
   Timer1Timer(this);
-  PageSetup1->SetEnabled(false);
-  Prewu1->SetEnabled(false);
-  Print1->SetEnabled(false);
+  DisableNoteCommands();
   InvalidateContentSkin();
   FocusContent();
 }

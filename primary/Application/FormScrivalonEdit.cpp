@@ -27,15 +27,14 @@ std::u16string WithoutByteOrderMark(std::u16string page) {
   return page;
 }
 
-// The note at the content window's ShownNoteIndex, or null when none is listed there.
-RecordedNote* ShownNote() {
+}  // namespace
+
+RecordedNote* TFormScrivalon::ShownNote() const {
   if (!FormSecond || !CurrentDB || !RecordList) return nullptr;
   const int32_t index = FormSecond->ShownNoteIndex;
   if (index < 0 || static_cast<uint32_t>(index) >= RecordList->Count()) return nullptr;
   return &RecordList->At(static_cast<uint32_t>(index));
 }
-
-}  // namespace
 
 bool TFormScrivalon::AskSaveChanges(bool discardOnNo) {
   const int answer = MessageBox(nullptr, DFileChangedlStr, NFileChangedlStr,
@@ -85,6 +84,17 @@ void TFormScrivalon::ShowStoredPage() {
   }
   FormSecond->CppWebBrowser->SetVisible(true);
   FormSecond->DHTMLEdit1->SetVisible(false);
+}
+
+void TFormScrivalon::EndEditMode(bool showStoredPage) {
+  SetEditingControlsEnabled(false);
+  if (showStoredPage) ShowStoredPage();
+  EditRecord1->SetChecked(false);
+  ShowEditIcon(false);
+}
+
+void TFormScrivalon::DisableNoteCommands() {
+  for (TMenuItem* m : {EditRecord1, PageSetup1, Prewu1, Print1, MessageToHtml1}) m->SetEnabled(false);
 }
 
 void TFormScrivalon::EditRecord1Click(TObject* Sender) {

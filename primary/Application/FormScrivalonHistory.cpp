@@ -108,10 +108,7 @@ void TFormScrivalon::StepHistory(bool forward, TObject* Sender) {
         return;
       }
     }
-    SetEditingControlsEnabled(false);
-    if (forward) ShowStoredPage();
-    EditRecord1->SetChecked(false);
-    ShowEditIcon(false);
+    EndEditMode(forward);
   }
 
   // The entry's book.
@@ -190,15 +187,10 @@ void TFormScrivalon::StepHistory(bool forward, TObject* Sender) {
 void TFormScrivalon::ToolButton1Click(TObject*) {
   if (FormSecond && EditRecord1->Checked() && FormSecond->DHTMLEdit1->IsDirty() && !AskSaveChanges(true))
     return;
-  EditRecord1->SetChecked(false);
-  SetEditingControlsEnabled(false);
+  EndEditMode(false);
   Copy1->SetEnabled(false);
-  ShowEditIcon(false);
   if (FormSecond) FormSecond->FormShow(this);
   NSort->SetEnabled(false);
-  EditRecord1->SetEnabled(false);
-  PageSetup1->SetEnabled(false);
-  Prewu1->SetEnabled(false);
-  Print1->SetEnabled(false);
+  DisableNoteCommands();
   Timer1Timer(this);
 }

@@ -351,6 +351,7 @@ void TFormSecond::BuildPageArea() {
   LabelNameBook->Font()->SetHeight(-48);
   LabelNameBook->Font()->SetColor(kFrame);
   LabelNameBook->SetShowHint(true);
+  LabelNameBook->SetShowAccelChar(false);  // book captions, category and note names show whole
   LabelNameBook->SetCaption("Scrivalon");
   LabelNameBook->OnMouseDown = BindEvent(this, &TFormSecond::Image1MouseDown);
 
@@ -366,6 +367,7 @@ void TFormSecond::BuildPageArea() {
   Label1->SetAnchors(akLeft | akTop | akRight);
   Label1->Font()->SetHeight(-13);
   Label1->Font()->SetStyle(fsBold);
+  Label1->SetShowAccelChar(false);
   Label1->OnMouseDown = BindEvent(this, &TFormSecond::Image1MouseDown);
   Label3 = new TLabel(this);
   Label3->SetParent(Panel5);
@@ -378,6 +380,7 @@ void TFormSecond::BuildPageArea() {
   Label2->Font()->SetColor(clBlue);
   Label2->Font()->SetStyle(fsBold | fsUnderline);
   Label2->SetCursor(crHandPoint);
+  Label2->SetShowAccelChar(false);
   Label2->SetVisible(false);
   Label4 = new TLabel(this);
   Label4->SetParent(Panel5);
@@ -433,12 +436,9 @@ void TFormSecond::BuildPopupMenu() {
 void TFormSecond::ShowBookEntry(size_t index) {
   if (!FormScrivalon || index >= FormScrivalon->Books.size()) return;
   const TFormScrivalon::book& entry = FormScrivalon->Books[index];
-  std::string caption = entry.caption;
-  if (static_cast<int>(index) < FormScrivalon->Books1->Count()) {
-    TMenuItem* item = FormScrivalon->Books1->Items(static_cast<int>(index));
-    item->SetChecked(true);
-    caption = item->Caption();
-  }
+  const std::string& caption = entry.caption;
+  if (static_cast<int>(index) < FormScrivalon->Books1->Count())
+    FormScrivalon->Books1->Items(static_cast<int>(index))->SetChecked(true);
   LabelNameBook->SetCaption(caption);
   LabelNameBook->SetHint(entry.description);
   FormScrivalon->SetCaption(FormScrivalon->TitleBase + " - " + caption);

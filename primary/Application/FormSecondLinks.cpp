@@ -1,6 +1,6 @@
 // The content window's link commands and note view: the browser's navigation filter (the
-// program's own navigations pass; "@d", "@r", "@m" + index and a bare index are commands;
-// anything else goes to the desktop), deleting, renaming and moving a listed note, the note
+// program's own navigations pass; in a file address, "@d", "@r", "@m" + index and a bare index
+// are commands; anything else goes to the desktop), deleting, renaming and moving a listed note, the note
 // view ShowNote with its page and pictures in temp/, the history entry and the note header,
 // the header's edit-mode icon, and the binding of the note pages' handlers.
 #include <string>
@@ -17,6 +17,7 @@
 #include "primary/Application/InterfaceTexts.h"
 #include "primary/DBScriv/DBScriv.h"
 #include "secondary/OFileSystem/OFileSystem.h"
+#include "secondary/Technical/Technical.h"
 #include "secondary/TempHistory/TempHistory.h"
 #include "secondary/XFunc/XFunc.h"
 
@@ -96,6 +97,13 @@ void TFormSecond::CppWebBrowserBeforeNavigate2(TObject*, const std::string& URL,
   }
 
   Cancel = true;
+  // Only a file address or path is read as a command; a web or mail address (any other
+  // scheme) goes to the desktop whole, whatever its last segment holds.
+  const std::string scheme = AddressScheme(URL);
+  if (!scheme.empty() && scheme != "file") {
+    ShellExecute(nullptr, "open", URL, "", "", SW_RESTORE);
+    return;
+  }
   const size_t slash = URL.find_last_of("/\\");
   const std::string s = slash == std::string::npos ? URL : URL.substr(slash + 1);
   if (s.find("@d") != std::string::npos) {

@@ -74,7 +74,16 @@ bool RewriteClipboardHtml(const std::string& data, std::string& out) noexcept {
             const Header header(t);
             const size_t url = header.Find(t, "SourceURL:", valueEnd);
             if (url != std::string::npos) {
-                const std::string value = t.substr(url, valueEnd - url);
+                // The page's folder, as a browser takes it: without the query or
+                // fragment, and the root folder for the address of a whole site.
+                std::string value = t.substr(url, valueEnd - url);
+                const std::string scheme = AddressScheme(value);
+                if (!scheme.empty()) {
+                    value = value.substr(0, value.find_first_of("?#"));
+                    if (value.compare(scheme.size() + 1, 2, "//") == 0 &&
+                        value.find('/', scheme.size() + 3) == std::string::npos)
+                        value += "/";
+                }
                 StringXP<char> base = Utf8ToAnsi(StringXP<char>(ExtractDirectory(value.c_str())));
                 t = Utf8ToAnsi(StringXP<char>(t)).ToStdString();
                 const Header converted(t);

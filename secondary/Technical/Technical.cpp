@@ -3,6 +3,7 @@
 // word wrapping.
 #include "secondary/Technical/Technical.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -171,6 +172,22 @@ StringXP<char> AnsiToUtf8(const StringXP<char>& text) {
 
 // ---- picture references ---------------------------------------------------------
 
+std::string AddressScheme(const std::string& address) {
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    size_t i = 0;
+    while (i < address.size()) {
+        const char c = address[i];
+        if (!letter(c) && (i == 0 || !((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))) break;
+        ++i;
+    }
+    if (i < 2 || i >= address.size() || address[i] != ':') return std::string();
+    std::string scheme = address.substr(0, i);
+    for (char& c : scheme) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return scheme;
+}
+
 void AbsolutizeImageSources(StringXP<char> base, StringXP<char>& html) {
     std::string text = Units(html);
     // Every V:IMAGEDATA element becomes an IMG element first.
@@ -190,8 +207,27 @@ void AbsolutizeImageSources(StringXP<char> base, StringXP<char>& html) {
         text.swap(out);
     }
     const std::string baseText = base.ToStdString();
+    // A base with a scheme is a web address: "//host/x" takes its scheme and
+    // "/x" its scheme and host (its origin). Without a scheme the base is a
+    // folder and "/x" an absolute path.
+    const std::string scheme = AddressScheme(baseText);
+    std::string origin;
+    if (!scheme.empty()) {
+        const size_t rest = scheme.size() + 1;
+        if (baseText.compare(rest, 2, "//") == 0) {
+            origin = baseText.substr(0, baseText.find_first_of("/?#", rest + 2));
+        } else {
+            origin = baseText.substr(0, rest);
+        }
+    }
     ScanImageSources<char>(text, [&](uint32_t, const std::string& value, std::string& replacement) {
-        replacement = OFileSystem::ResolveRelativePath(baseText.c_str(), value.c_str()).ToStdString();
+        if (!scheme.empty() && value.compare(0, 2, "//") == 0) {
+            replacement = scheme + ":" + value;
+        } else if (!scheme.empty() && !value.empty() && value[0] == '/') {
+            replacement = origin + value;
+        } else {
+            replacement = OFileSystem::ResolveRelativePath(baseText.c_str(), value.c_str()).ToStdString();
+        }
         return true;
     });
     html = StringXP<char>(text);
@@ -208,17 +244,35 @@ void PrefixImageSources(StringXP<char> prefix, StringXP<char16_t>& html) {
     html = StringXP<char16_t>(text);
 }
 
-VectorXP<StringXP<char> > CollectImageAttachments(StringXP<char> folder, StringXP<char16_t>& html) {
+namespace {
+
+// How a pass of CopyPictures names, copies and refers to the pictures of a page.
+struct PictureCopyPlan {
+    std::string destination;      // the folder the pictures go into, with its trailing "/"
+    std::string referencePrefix;  // put before a picture's new name in the page
+    // The new name of picture element n shown by value.
+    std::function<std::string(uint32_t n, const std::string& value)> name;
+    // Copies the picture shown by value into the provisional file; sets inPlace (and returns
+    // true) when value already names the target itself. False when it is not copied.
+    std::function<bool(const std::string& value, const std::string& target, const std::string& provisional,
+                       bool& inPlace)>
+        copy;
+};
+
+// Copies every picture the page shows as the plan says and rewrites the reference of each one
+// copied to the plan's prefix and its new name; the others keep theirs. Returns the new names
+// in document order. Every picture is first copied to a provisional file beside the targets
+// before any target is written, so a picture shown under a name that another picture's new
+// name takes (1.gif shown before 0.gif) is read before it is replaced.
+VectorXP<StringXP<char> > CopyPictures(std::u16string& text, const PictureCopyPlan& plan) {
     struct Picture {
         uint32_t element = 0;
         std::string value;    // the reference, narrow
         std::string name;     // the new name
-        std::string target;   // ProgramFolder + folder + name
+        std::string target;   // destination + name
         bool inPlace = false;  // the picture already is the target file
         bool collected = false;
     };
-    std::u16string text = Units(html);
-    const std::string dir = ProgramFolder + folder.ToStdString();
 
     // First pass: the pictures, in document order, without changing anything.
     std::vector<Picture> pictures;
@@ -226,47 +280,20 @@ VectorXP<StringXP<char> > CollectImageAttachments(StringXP<char> folder, StringX
         Picture pic;
         pic.element = element;
         pic.value = WideToAnsi(value);
-        const size_t dot = pic.value.rfind('.');
-        pic.name = UIntToString(element, false) + (dot == std::string::npos ? pic.value : pic.value.substr(dot));
-        pic.target = dir + pic.name;
+        pic.name = plan.name(element, pic.value);
+        pic.target = plan.destination + pic.name;
         pictures.push_back(pic);
         return false;
     });
 
-    // Second pass: every picture is copied to a provisional file beside the
-    // targets before any target is written, so a picture shown under a name
-    // that another picture's new name takes (1.gif shown before 0.gif) is
-    // read before it is replaced.
+    // Second pass: the provisional copies.
     ProvisionalFiles provisional;
     provisional.paths.resize(pictures.size());
-    const std::string stem = dir + ".collect-" + std::to_string(static_cast<long>(getpid())) + "-";
+    const std::string stem = plan.destination + ".collect-" + std::to_string(static_cast<long>(getpid())) + "-";
     for (size_t i = 0; i < pictures.size(); ++i) {
         Picture& pic = pictures[i];
-        std::string source = pic.value;
-        if (source == pic.target) {
-            pic.inPlace = pic.collected = true;
-            continue;
-        }
-        const std::string temp = stem + std::to_string(i);
-        provisional.paths[i] = temp;
-        // A relative reference is taken from the program folder (never from
-        // the working folder, which may be anywhere), then from the folder.
-        const std::string first = IsAbsoluteReference(source) ? source : ProgramFolder + source;
-        if (OFileSystem::CopyFileUrl(first, temp, true)) {
-            pic.collected = true;
-            continue;
-        }
-        // A relative reference names a file of the folder.
-        try {
-            source = OFileSystem::ResolveRelativePath(dir.c_str(), source.c_str()).ToStdString();
-        } catch (const char*) {
-            continue;  // an empty reference names no file
-        }
-        if (source == pic.target) {
-            pic.inPlace = pic.collected = true;
-        } else if (OFileSystem::CopyFileUrl(source, temp, true)) {
-            pic.collected = true;
-        }
+        provisional.paths[i] = stem + std::to_string(i);
+        pic.collected = plan.copy(pic.value, pic.target, provisional.paths[i], pic.inPlace);
     }
     // Third pass: the provisional files take their names.
     for (size_t i = 0; i < pictures.size(); ++i) {
@@ -279,7 +306,7 @@ VectorXP<StringXP<char> > CollectImageAttachments(StringXP<char> folder, StringX
         }
     }
 
-    // Last pass: the references of the collected pictures become their names.
+    // Last pass: the references of the copied pictures become their names.
     VectorXP<StringXP<char> > names;
     size_t next = 0;
     ScanImageSources<char16_t>(text, [&](uint32_t element, const std::u16string&, std::u16string& replacement) {
@@ -291,11 +318,100 @@ VectorXP<StringXP<char> > CollectImageAttachments(StringXP<char> folder, StringX
         const uint32_t count = names.Count();
         names.Resize(count + 1);
         names.At(count) = StringXP<char>(pic.name);
-        replacement = AnsiToWide(pic.name);
+        replacement = AnsiToWide(plan.referencePrefix + pic.name);
         return true;
     });
+    return names;
+}
+
+// A reference as a relative address of a page: every byte outside the unreserved characters
+// of an address, "/" and non-ASCII text is written as %XX.
+std::string EscapeReference(const std::string& path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~' || c == '/' || c >= 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+VectorXP<StringXP<char> > CollectImageAttachments(StringXP<char> folder, StringXP<char16_t>& html) {
+    std::u16string text = Units(html);
+    const std::string dir = ProgramFolder + folder.ToStdString();
+    PictureCopyPlan plan;
+    plan.destination = dir;
+    plan.name = [](uint32_t element, const std::string& value) {
+        const size_t dot = value.rfind('.');
+        return UIntToString(element, false) + (dot == std::string::npos ? value : value.substr(dot));
+    };
+    plan.copy = [&dir](const std::string& value, const std::string& target, const std::string& temp, bool& inPlace) {
+        if (value == target) return inPlace = true;
+        // A relative reference is taken from the program folder (never from the working
+        // folder, which may be anywhere), then from the folder.
+        const std::string first = IsAbsoluteReference(value) ? value : ProgramFolder + value;
+        if (OFileSystem::CopyFileUrl(first, temp, true)) return true;
+        std::string source;
+        try {
+            source = OFileSystem::ResolveRelativePath(dir.c_str(), value.c_str()).ToStdString();
+        } catch (const char*) {
+            return false;  // an empty reference names no file
+        }
+        if (source == target) return inPlace = true;
+        return OFileSystem::CopyFileUrl(source, temp, true);
+    };
+    VectorXP<StringXP<char> > names = CopyPictures(text, plan);
     html = StringXP<char16_t>(text);
     return names;
+}
+
+uint32_t SavePageWithPictures(StringXP<char16_t> html, const std::string& pageFolder, const std::string& target) {
+    // The pictures' folder: the page's file name without its extension, and "_files".
+    const size_t slash = target.rfind('/');
+    const std::string fileName = target.substr(slash == std::string::npos ? 0 : slash + 1);
+    const size_t dot = fileName.rfind('.');
+    const std::string folderName = (dot == std::string::npos || dot == 0 ? fileName : fileName.substr(0, dot)) + "_files";
+    const std::string folder = target.substr(0, slash == std::string::npos ? 0 : slash + 1) + folderName;
+
+    std::u16string text = Units(html);
+    uint32_t failed = 0;
+    bool folderMade = false;
+    PictureCopyPlan plan;
+    plan.destination = folder + "/";
+    plan.referencePrefix = EscapeReference(folderName) + "/";
+    plan.name = [](uint32_t element, const std::string& value) {
+        // The extension of the last part of the reference, when it has one.
+        const size_t cut = value.find_first_of("?#");
+        const std::string path = value.substr(0, cut);
+        const size_t last = path.find_last_of("/\\");
+        const size_t ext = path.rfind('.');
+        const bool hasExt = ext != std::string::npos && (last == std::string::npos || ext > last + 1);
+        return UIntToString(element, false) + (hasExt ? path.substr(ext) : std::string());
+    };
+    plan.copy = [&](const std::string& value, const std::string&, const std::string& temp, bool&) {
+        // A web address (any scheme but file) stays as it is; so does an empty reference.
+        const std::string scheme = AddressScheme(value);
+        if (value.empty() || (!scheme.empty() && scheme != "file")) return false;
+        const std::string source = IsAbsoluteReference(value) ? value : pageFolder + value;
+        // Only the pictures' own folder is made: the page's folder must be there already.
+        if (!folderMade) folderMade = OFileSystem::IsDirectory(folder) || mkdir(folder.c_str(), 0777) == 0;
+        if (folderMade && OFileSystem::CopyFileUrl(source, temp, true)) return true;
+        ++failed;
+        return false;
+    };
+    CopyPictures(text, plan);
+    // The file gets one byte-order mark, whether the page text began with one or not.
+    if (!text.empty() && text[0] == u'\xFEFF') text.erase(0, 1);
+    WriteWideFile(target, text);
+    return failed;
 }
 
 // ---- word wrapping --------------------------------------------------------------

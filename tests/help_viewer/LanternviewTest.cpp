@@ -112,10 +112,34 @@ TEST_F(LanternviewTest, AMissingLanguageFallsBackToEnglishAndWidthZeroGivesTheMi
   EXPECT_EQ(h->History(), (std::vector<int32_t>{0}));
 }
 
-TEST_F(LanternviewTest, NoHelpFileEndsWithAnEmptyExceptionBox) {
-  fs::remove(dir_ + "Help_English.htm");
-  LanternviewStart("Help_English.htm NULL 0 600 700");
-  EXPECT_EQ(driver_->TakeExceptions(), (std::vector<std::string>{""}));
+TEST_F(LanternviewTest, AHelpFileThatCannotBeReadIsNamedInTheExceptionBoxAndTheEndIsZero) {
+  // The file named where it is not (the shipped file lies in help/), and a help file without
+  // its body's end: the box says which file and why.
+  fs::create_directories(dir_ + "help");
+  fs::rename(dir_ + "Help_English.htm", dir_ + "help/Help_English.htm");
+  std::ofstream(dir_ + "help/Help_Broken.htm") << "<html><body>no end";
+  const struct {
+    const char* commandLine;
+    std::string file;
+    const char* why;
+  } cases[] = {
+      {"Help_English.htm NULL 0 600 700", dir_ + "Help_English.htm", "not found"},
+      {"help/Help_Broken.htm NULL 0 600 700", dir_ + "help/Help_Broken.htm", "</BODY>"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LanternviewStart(c.commandLine), 0);
+    const std::vector<std::string> boxes = driver_->TakeExceptions();
+    ASSERT_EQ(boxes.size(), 1u) << c.commandLine;
+    EXPECT_NE(boxes[0].find(c.file), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find(c.why), std::string::npos) << boxes[0];
+    Application->Reset();
+    Application->SetExeName(dir_ + "lanternview");
+  }
+  // As the README shows it, the file in help/ opens.
+  TFormHelpBig* h = Start("help/Help_English.htm NULL 0 600 700");
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(h->Visible());
+  EXPECT_TRUE(driver_->TakeExceptions().empty());
 }
 
 TEST_F(LanternviewTest, TopicBeyondTheFileOpensTheWindowWithoutAPage) {

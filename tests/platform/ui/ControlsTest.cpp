@@ -182,6 +182,22 @@ TEST_F(ControlsFixture, StandardDialogsAreAnsweredFromTheQueue) {
   driver.AnswerFolder(std::string("/home/books"));
   EXPECT_TRUE(SelectDirectory("Import", "", folder));
   EXPECT_EQ(folder, "/home/books");
+
+  // The file dialog: Cancel keeps the name; a chosen name without extension gets the default
+  // one (a dot in a folder name is no extension).
+  const std::pair<const char*, const char*> files[] = {
+      {"/home/u/note", "/home/u/note.htm"}, {"/home/u/note.html", "/home/u/note.html"},
+      {"/home/u.v/note", "/home/u.v/note.htm"}};
+  std::string name = "Note.htm";
+  driver.AnswerFileName(std::nullopt);
+  EXPECT_FALSE(PromptForFileName(name, "HTML|*.htm", "htm", "Save As", "", true));
+  EXPECT_EQ(name, "Note.htm");
+  EXPECT_EQ(driver.ProposedFileName(), "Note.htm");
+  for (const auto& f : files) {
+    driver.AnswerFileName(std::string(f.first));
+    ASSERT_TRUE(PromptForFileName(name, "HTML|*.htm", "htm", "Save As", "", true));
+    EXPECT_EQ(name, f.second);
+  }
 }
 
 TEST_F(ControlsFixture, OwnersFreeTheirComponentsAndParentsLetGo) {

@@ -1,9 +1,11 @@
-// Menu items: AutoCheck before OnClick, radio groups, disabled items, short-cuts, run-time items.
+// Menu items: AutoCheck before OnClick, radio groups, disabled items, short-cuts, run-time items;
+// mnemonic marks in captions of menus and labels.
 #include <gtest/gtest.h>
 
 #include "platform/testing/Driver.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
 
 namespace {
 
@@ -149,6 +151,29 @@ TEST_F(MenuFixture, MenuOpenAndCloseReachTheForm) {
   EXPECT_EQ(open, 1);
   form->UserMenuClose(file);
   EXPECT_EQ(open, 0);
+}
+
+TEST(MnemonicMarks, StripHotkeyShowsACaptionWithoutItsMarks) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"&File", "File"}, {"Save &as...", "Save as..."}, {"R&&D", "R&D"}, {"a&&&b", "a&b"},
+      {"end&", "end"},   {"&&", "&"},                   {"", ""},          {"plain", "plain"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StripHotkey(c.first), c.second) << c.first;
+}
+
+TEST_F(MenuFixture, LabelsTakeMnemonicMarksUnlessTheyShowTheUsersText) {
+  TLabel* own = new TLabel(form);
+  own->SetCaption("&Books");
+  EXPECT_TRUE(own->ShowAccelChar());
+  EXPECT_EQ(own->ShownCaption(), "Books");
+  TLabel* users = new TLabel(form);
+  users->SetShowAccelChar(false);
+  users->SetCaption("R&D");
+  EXPECT_EQ(users->ShownCaption(), "R&D");
+  // A label sized to its text is as wide as what it shows.
+  own->SetCaption("R&D");
+  EXPECT_EQ(own->Width(), own->Canvas()->TextWidth("RD"));
+  EXPECT_EQ(users->Width(), users->Canvas()->TextWidth("R&D"));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // a screenshot of a form with every kind of control for people to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -594,6 +596,37 @@ TEST_F(NativeTest, ModalFormClosedByItsButton) {
   };
   cancel->SetEnabled(true);
   EXPECT_EQ(dialog->ShowModal(), mrCancel);
+}
+
+TEST_F(NativeTest, ADisabledButtonLooksDisabledAlsoWithATextColourOfItsOwn) {
+  TForm* form = MakeForm(0, 0, 300, 120);
+  form->SetBorderStyle(bsNone);
+  form->SetColor(clWhite);
+  TBitBtn* button = new TBitBtn(form);
+  button->SetParent(form);
+  button->SetBounds(20, 20, 160, 40);
+  button->Font()->SetColor(clBlack);
+  button->SetCaption("WWWW");
+  form->Show();
+  const std::string png = dir_ + "/button.png";
+  // The darkest pixel on the button (its text), as the sum of its three channels.
+  auto darkest = [&] {
+    TPicture pic;
+    if (!native::SaveFormScreenshot(*form, png)) return 3 * 255;
+    pic.LoadFromFile(png);
+    int least = 3 * 255;
+    for (int y = 22; y < 58; ++y)
+      for (int x = 22; x < 178; ++x) {
+        const TColor c = pic.Bitmap()->Pixel(x, y);
+        least = std::min(least, static_cast<int>((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF)));
+      }
+    return least;
+  };
+  EXPECT_TRUE(native::PumpUntil([&] { return darkest() < 150; }, 3000)) << darkest();
+  button->SetEnabled(false);
+  EXPECT_TRUE(native::PumpUntil([&] { return darkest() > 240; }, 3000)) << darkest();
+  button->SetEnabled(true);
+  EXPECT_TRUE(native::PumpUntil([&] { return darkest() < 150; }, 3000)) << darkest();
 }
 
 // ---- input on controls ----

@@ -115,6 +115,32 @@ TEST(ClipboardHtmlTest, ChromeFragmentWithSourceUrlAndCyrillic) {
     ExpectOffsetsValid(out, kChrome);
 }
 
+TEST(ClipboardHtmlTest, RootAndProtocolRelativePicturesJoinTheSourceAddress) {
+    const std::string html =
+        "<html><body><!--StartFragment--><img src=\"/img/a.png\"><img src=//cdn.x.org/a.png>"
+        "<img src=\"b.png\"><!--EndFragment--></body></html>";
+    struct Case {
+        const char* source;
+        const char* a;
+        const char* b;
+    } cases[] = {
+        {"https://site.org/dir/page", "https://site.org/img/a.png", "https://site.org/dir/b.png"},
+        // The query and the fragment are no part of the folder.
+        {"https://site.org/dir/page?from=x/y#a/b", "https://site.org/img/a.png", "https://site.org/dir/b.png"},
+        // The address of a whole site is its root folder.
+        {"https://site.org", "https://site.org/img/a.png", "https://site.org/b.png"},
+        {"https://site.org?from=x/y", "https://site.org/img/a.png", "https://site.org/b.png"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        ASSERT_TRUE(RewriteClipboardHtml(MakeClipboard(kChrome, c.source, html), out)) << c.source;
+        EXPECT_NE(out.find(std::string("<img src=\"") + c.a + "\">"), std::string::npos) << c.source << "\n" << out;
+        EXPECT_NE(out.find("<img src=https://cdn.x.org/a.png>"), std::string::npos) << c.source << "\n" << out;
+        EXPECT_NE(out.find(std::string("<img src=\"") + c.b + "\">"), std::string::npos) << c.source << "\n" << out;
+        ExpectOffsetsValid(out, kChrome);
+    }
+}
+
 TEST(ClipboardHtmlTest, SelectionFieldsFollowTheFragment) {
     const std::string html =
         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\r\n<HTML><HEAD></HEAD><BODY>"

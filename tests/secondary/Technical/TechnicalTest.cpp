@@ -80,6 +80,36 @@ TEST(TechnicalPictureTest, AbsolutizeRewritesExactlyTheValues) {
     for (const Case& c : cases) EXPECT_EQ(Absolutize(base, c.html), c.expected) << c.html;
 }
 
+TEST(TechnicalPictureTest, RootAndProtocolRelativeReferencesJoinAWebBaseAsABrowserDoes) {
+    struct Case {
+        const char* base;
+        const char* html;
+        const char* expected;
+    } cases[] = {
+        {"https://site.org/dir/", "<img src=\"/img/a.png\">", "<img src=\"https://site.org/img/a.png\">"},
+        {"https://site.org/dir/", "<img src=//cdn.x.org/a.png>", "<img src=https://cdn.x.org/a.png>"},
+        {"http://site.org:8080/a/b/", "<img src='/c.gif'>", "<img src='http://site.org:8080/c.gif'>"},
+        {"HTTP://Site.org/", "<img src=\"//cdn/x.gif\">", "<img src=\"http://cdn/x.gif\">"},
+        {"file:///home/u/dir/", "<img src=\"/img/a.png\">", "<img src=\"file:///img/a.png\">"},
+        // Without a scheme the base is a folder: "/" starts an absolute path, which stays.
+        {"/home/u/dir/", "<img src=\"/img/a.png\">", "<img src=\"/img/a.png\">"},
+        {"/home/u/dir/", "<img src=\"//cdn/a.png\">", "<img src=\"//cdn/a.png\">"},
+        // Relative references keep joining the base's folder.
+        {"https://site.org/dir/", "<img src=\"a.png\">", "<img src=\"https://site.org/dir/a.png\">"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Absolutize(c.base, c.html), c.expected) << c.base << " " << c.html;
+}
+
+TEST(TechnicalPictureTest, AddressSchemeIsTheLeadingNameBeforeAColon) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"HTTPS://x/y", "https"}, {"mailto:a@b.org", "mailto"}, {"x+y-z.1:rest", "x+y-z.1"},
+        {"C:/pictures/a.gif", ""}, {"a.png", ""},            {"/x:y", ""},
+        {"1http://x", ""},         {":", ""},                 {"", ""},
+        {"no-colon", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AddressScheme(c.first), c.second) << c.first;
+}
+
 TEST(TechnicalPictureTest, AbsolutizeFailures) {
     const std::string bounds = "Can't access element outside of boundaries";
     EXPECT_EQ(ThrownText([] { Absolutize("http://x/", "<img src="); }), bounds);
@@ -182,6 +212,40 @@ TEST_F(TechnicalFolderTest, CollectPictureAlreadyUnderItsName) {
     const auto names = CollectImageAttachments(StringXP<char>("temp/"), html);
     EXPECT_EQ(Names(names), (std::vector<std::string>{"0.gif"}));
     EXPECT_EQ(Read(dir + "temp/0.gif"), "zero");
+}
+
+TEST_F(TechnicalFolderTest, SavedPageTakesItsPicturesIntoAFolderNamedAfterIt) {
+    Write(dir + "temp/0.gif", "G0");
+    Write(dir + "temp/up.png", "UP");
+    std::filesystem::create_directory(dir + "out");
+    std::filesystem::create_directory(dir + "out/page_files");  // left by an earlier save
+    Write(dir + "out/page_files/old.txt", "kept");
+    Write(dir + "pic", "NOEXT");
+    StringXP<char16_t> html(U("\xEF\xBB\xBF<p>Ж</p><img src=\"0.gif\"><img src=\"file://" + dir +
+                              "temp/up.png\"><img src=" + dir + "pic><img src=\"data:image/png;base64,AA\">"
+                              "<img src=\"nowhere.gif\"><img alt=x><img src=\"../temp/0.gif\">"));
+    const uint32_t lost = SavePageWithPictures(html, dir + "temp/", dir + "out/page.html");
+    EXPECT_EQ(lost, 1u);  // nowhere.gif
+    EXPECT_EQ(Read(dir + "out/page_files/0.gif"), "G0");
+    EXPECT_EQ(Read(dir + "out/page_files/1.png"), "UP");
+    EXPECT_EQ(Read(dir + "out/page_files/2"), "NOEXT");
+    EXPECT_EQ(Read(dir + "out/page_files/6.gif"), "G0");
+    EXPECT_EQ(Read(dir + "out/page_files/old.txt"), "kept");
+    const std::string page = Read(dir + "out/page.html");
+    ASSERT_GE(page.size(), 4u);
+    EXPECT_EQ(page.substr(0, 4), std::string("\xFF\xFE<\0", 4));  // one byte-order mark
+    EXPECT_EQ(WideToAnsi(ReadWideFile(dir + "out/page.html")),
+              "\xEF\xBB\xBF<p>Ж</p><img src=\"page_files/0.gif\"><img src=\"page_files/1.png\"><img src=page_files/2>"
+              "<img src=\"data:image/png;base64,AA\"><img src=\"nowhere.gif\"><img alt=x>"
+              "<img src=\"page_files/6.gif\">");
+    // Nothing provisional is left beside the pictures.
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir + "out/page_files")) files.push_back(e.path().filename());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"0.gif", "1.png", "2", "6.gif", "old.txt"}));
+    // A page that cannot be written is an input-output failure.
+    EXPECT_EQ(ThrownText([&] { SavePageWithPictures(html, dir + "temp/", dir + "missing/page.htm"); }),
+              "File input-output error occurred");
 }
 
 // ---- word wrapping -------------------------------------------------------------------

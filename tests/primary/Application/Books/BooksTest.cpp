@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "primary/Application/FormEditBook.h"
+#include "primary/Application/FormMove.h"
 #include "primary/Application/FormNewBook.h"
 #include "primary/Application/FormPrompting.h"
 #include "secondary/BaseHtmlHelp/FormHelpBig.h"
@@ -241,17 +242,101 @@ TEST_F(BooksFixture, ChangedNoteAsksBeforeSwitchingAndCancelKeepsTheBook) {
   EXPECT_EQ(FormSecond->Image6->Tag(), 1);
 }
 
-TEST_F(BooksFixture, BookWhoseStoresCannotOpenLeavesNoDatabase) {
-  std::string a = MakeBook("Alpha");
-  std::string b = MakeBook("Beta");
+TEST_F(BooksFixture, BookWhoseStoresCannotOpenLeavesTheOpenBookOpen) {
+  std::string a = MakeBook("Alpha", "", {u"One", u"Two"});
+  std::string b = MakeBook("Beta", "", {u"Red"});
   SetKey("CURRENT_BOOK", a);
   Start();
-  const int ib = a < b ? 1 : 0;
+  TFormScrivalon* f = FormScrivalon;
+  const int ia = a < b ? 0 : 1;
+  DBScriv* open = CurrentDB;
+  CATEGORY_TRANSACTION* categories = CategoryList;
   fs::remove_all(dir_ + "data/" + b + "/cat");
-  driver_->Click(FormScrivalon->Books1->Items(ib));
+  driver_->Click(f->Books1->Items(1 - ia));
   EXPECT_EQ(driver_->TakeExceptions().size(), 1u);
-  EXPECT_EQ(CurrentDB, nullptr);
+  // The open book stays open with its lists, its tabs, its captions and its check mark.
+  EXPECT_EQ(CurrentDB, open);
+  ASSERT_EQ(CategoryList, categories);
+  EXPECT_EQ(CategoryList->Count(), 2u);
+  EXPECT_EQ(FormSecond->TabPanels.size(), 2u);
+  EXPECT_TRUE(f->Books1->Items(ia)->Checked());
+  EXPECT_FALSE(f->Books1->Items(1 - ia)->Checked());
+  EXPECT_EQ(f->CurrentBook.caption, "Alpha");
+  EXPECT_EQ(f->Caption(), "Scrivalon - Alpha");
+  EXPECT_EQ(FormSecond->LabelNameBook->Caption(), "Alpha");
   EXPECT_EQ(GetKey("CURRENT_BOOK"), a);
+  // And it keeps working: a category is listed from it.
+  CurrentDB->SelectCategory(CategoryList->At(1).id);
+  EXPECT_NE(RecordList, nullptr);
+}
+
+TEST_F(BooksFixture, AmpersandsOfTheUsersNamesShowWholeInMenusLabelsAndHeaders) {
+  std::string a = MakeBook("R&D", "Research & more", {u"Tom & Jerry"});
+  std::string b = MakeBook("Home");
+  SetKey("CURRENT_BOOK", a);
+  Start();
+  TFormScrivalon* f = FormScrivalon;
+  TFormSecond* second = FormSecond;
+  const int ia = a < b ? 0 : 1;
+  // The Books menu doubles the mark, so that its item shows the caption as it was typed.
+  EXPECT_EQ(f->Books1->Items(ia)->Caption(), "R&&D");
+  EXPECT_EQ(StripHotkey(f->Books1->Items(ia)->Caption()), "R&D");
+  EXPECT_EQ(second->LabelNameBook->ShownCaption(), "R&D");
+  EXPECT_EQ(f->Caption(), "Scrivalon - R&D");
+  driver_->Click(f->Books1->Items(1 - ia));
+  driver_->Click(f->Books1->Items(ia));
+  EXPECT_EQ(second->LabelNameBook->ShownCaption(), "R&D");
+  EXPECT_EQ(f->Caption(), "Scrivalon - R&D");
+  EXPECT_EQ(f->CurrentBook.caption, "R&D");
+
+  // The list title, the note header and its category link.
+  ASSERT_EQ(second->TabImages.size(), 1u);
+  const uint32_t category = static_cast<uint32_t>(second->TabImages[0]->Tag());
+  {
+    CurrentDB->SelectCategory(category);
+    RecordedNote n;
+    n.categoryId = category;
+    n.title = StringXP<char16_t>(u"Cats & mice");
+    n.text = StringXP<char16_t>(u"<html><body>x</body></html>");
+    CurrentDB->AddNote(&n);
+  }
+  driver_->MouseDown(second->TabImages[0], mbLeft, 5, 7);
+  driver_->MouseUp(second->TabImages[0], mbLeft, 5, 7);
+  driver_->Pump();
+  EXPECT_EQ(second->ContentState, 1);
+  EXPECT_EQ(second->Label1->ShownCaption(), "Tom & Jerry");
+  second->ShowNote(0);
+  driver_->Pump();
+  EXPECT_EQ(second->Label1->ShownCaption(), "Cats & mice");
+  EXPECT_EQ(second->Label2->ShownCaption(), "Tom & Jerry");
+  // The move dialog names the note whole.
+  bool moved = false;
+  driver_->AnswerModal([&](TForm& form) {
+    auto* move = dynamic_cast<TFormMove*>(&form);
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->LabelName->ShownCaption(), "Cats & mice");
+    moved = true;
+    form.Close();
+  });
+  driver_->FollowLink(second->CppWebBrowser, dir_ + "temp/@m0");
+  driver_->Pump();
+  EXPECT_TRUE(moved);
+
+  // A caption changed in the books manager keeps showing its "&" in the menu and the title.
+  WithManager([&](TFormManagerBook& m) {
+    m.ListBox1->UserSelect(ia);
+    driver_->AnswerModal([](TForm& form) {
+      auto* d = dynamic_cast<TFormEditBook*>(&form);
+      ASSERT_NE(d, nullptr);
+      d->EditNameBook->UserSetText("A & B");
+      d->SpeedButton1->UserClick();
+    });
+    driver_->Click(m.BitBtnEdit);
+  });
+  EXPECT_EQ(StripHotkey(f->Books1->Items(ia)->Caption()), "A & B");
+  EXPECT_TRUE(f->Books1->Items(ia)->Checked());
+  EXPECT_EQ(second->LabelNameBook->ShownCaption(), "A & B");
+  EXPECT_EQ(f->Caption(), "Scrivalon - A & B");
 }
 
 // ---- book.cini -------------------------------------------------------------------------------------
@@ -380,6 +465,39 @@ TEST_F(BooksFixture, ManagerDeletesAWholeBookAndLeavesTheOthersUntouched) {
   EXPECT_EQ(FormScrivalon->Books1->Count(), 2);
   // Nothing of the deleted book is left in temp/ either.
   EXPECT_TRUE(fs::is_empty(dir_ + "temp"));
+}
+
+TEST_F(BooksFixture, ManagerNeverDeletesTheOpenBookAndSaysWhyWhenAskedTo) {
+  std::string a = MakeBook("Alpha", "", {u"Cat"}, 0);
+  std::string b = MakeBook("Beta", "", {}, 1);
+  SetKey("CURRENT_BOOK", a);
+  Start();
+  const int ia = a < b ? 0 : 1;
+  WithManager([&](TFormManagerBook& m) {
+    // Chosen by the user, the open book's row shows Delete disabled.
+    m.ListBox1->UserSelect(1 - ia);
+    EXPECT_TRUE(m.BitBtnDelete->Enabled());
+    m.ListBox1->UserSelect(ia);
+    EXPECT_FALSE(m.BitBtnDelete->Enabled());
+    // Selected without its click reaching the dialog, Delete still enabled from the other row:
+    // pressing it tells why, asks nothing and deletes nothing.
+    m.ListBox1->UserSelect(1 - ia);
+    m.ListBox1->SetItemIndex(ia);
+    ASSERT_TRUE(m.BitBtnDelete->Enabled());
+    const size_t boxes = driver_->Boxes().size();
+    driver_->AnswerBox(IDOK, DDontDeleteStr);
+    driver_->Click(m.BitBtnDelete);
+    ASSERT_EQ(driver_->Boxes().size(), boxes + 1);
+    EXPECT_EQ(driver_->Boxes().back().Caption, NDontDeleteStr);
+    EXPECT_EQ(driver_->Boxes().back().Flags, static_cast<unsigned>(MB_ICONERROR));
+    EXPECT_FALSE(m.BitBtnDelete->Enabled());
+    EXPECT_EQ(m.ListBox1->Items()->Count(), 2);
+  });
+  EXPECT_TRUE(fs::exists(dir_ + "data/" + a + "/cat"));
+  EXPECT_EQ(FormScrivalon->Books.size(), 2u);
+  EXPECT_EQ(CurrentDB->CurrentCategory(), 0u);
+  ASSERT_NE(CategoryList, nullptr);
+  EXPECT_EQ(CategoryList->Count(), 1u);
 }
 
 TEST_F(BooksFixture, ManagerReportsABookThatCannotBeDeletedAndKeepsIt) {

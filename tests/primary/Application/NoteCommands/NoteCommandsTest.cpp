@@ -501,6 +501,87 @@ TEST_F(NoteCommandsTest, HomeShowsTheTitlePageAndKeepsTheHistory) {
   EXPECT_EQ(NavigationHistory.Current(), 1);
 }
 
+// ---- switching books -------------------------------------------------------------------------------
+
+// What the title page of a book leaves to the user: no note to edit, print or save, and no
+// editing controls.
+void ExpectTitlePageControls(TFormScrivalon* main, TFormSecond* second) {
+  EXPECT_FALSE(main->EditRecord1->Checked());
+  EXPECT_EQ(second->Image6->Tag(), 0);
+  EXPECT_FALSE(second->DHTMLEdit1->Visible());
+  EXPECT_TRUE(second->LabelNameBook->Visible());
+  for (TMenuItem* m : {main->EditRecord1, main->Save1, main->Bold1, main->Undo1, main->Paste1, main->Font1,
+                       main->Print1, main->Prewu1, main->PageSetup1, main->MessageToHtml1, main->NSort})
+    EXPECT_FALSE(m->Enabled()) << m->Caption();
+  for (TToolButton* b : {main->ToolButton24, main->ToolButton2, main->ToolButton19, main->ToolButton13})
+    EXPECT_FALSE(b->Enabled()) << b->Hint();
+}
+
+TEST_F(NoteCommandsTest, SwitchingBooksLeavesNoNoteToEditOnTheTitlePage) {
+  // A note viewed, another book, the first book again: its title page offers no Edit Record.
+  View(work_, w1_);
+  EXPECT_TRUE(main_->EditRecord1->Enabled());
+  driver_->Click(BookItem("Beta"));
+  ExpectTitlePageControls(main_, second_);
+  driver_->Click(BookItem("Alpha"));
+  driver_->Pump();
+  ExpectTitlePageControls(main_, second_);
+
+  // Edit mode without changes ends without a question.
+  View(work_, w1_);
+  EnterEditMode();
+  const size_t boxes = BoxCount();
+  driver_->Click(BookItem("Beta"));
+  driver_->Pump();
+  EXPECT_EQ(BoxCount(), boxes);
+  ExpectTitlePageControls(main_, second_);
+}
+
+TEST_F(NoteCommandsTest, SwitchingBooksFromAChangedNoteAsksThenEndsEditMode) {
+  for (int answer : {IDYES, IDNO}) {
+    SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+    if (main_->CurrentBook.folder != bookA_) driver_->Click(BookItem("Alpha"));
+    View(work_, w1_);
+    EnterEditMode();
+    const std::string marker = answer == IDYES ? "kept typing" : "dropped typing";
+    driver_->TypeInEditor(second_->DHTMLEdit1, AnsiToWide("<p>" + marker + "</p>"));
+    driver_->AnswerBox(answer, DFileChangedlStr);
+    driver_->Click(BookItem("Beta"));
+    driver_->Pump();
+    ASSERT_TRUE(driver_->TakeExceptions().empty());
+    EXPECT_EQ(main_->CurrentBook.folder, bookB_);
+    ExpectTitlePageControls(main_, second_);
+    // Nothing is left to be saved by accident, and a later Save cannot be reached.
+    EXPECT_FALSE(main_->EditRecord1->Enabled());
+
+    driver_->Click(BookItem("Alpha"));
+    driver_->Pump();
+    EXPECT_EQ(Narrow(Stored(w1_).text).find(marker) != std::string::npos, answer == IDYES);
+  }
+  EXPECT_TRUE(driver_->TakeExceptions().empty());
+}
+
+TEST_F(NoteCommandsTest, ABookThatFailsToOpenLeavesTheEditedNoteSavedAndOnShow) {
+  View(work_, w1_);
+  EnterEditMode();
+  driver_->TypeInEditor(second_->DHTMLEdit1, u"<p>saved first</p>");
+  fs::remove_all(bookB_ + "/notes");
+  DBScriv* open = CurrentDB;
+  driver_->AnswerBox(IDYES, DFileChangedlStr);
+  driver_->Click(BookItem("Beta"));
+  driver_->Pump();
+  EXPECT_EQ(driver_->TakeExceptions().size(), 1u);
+  EXPECT_EQ(CurrentDB, open);
+  EXPECT_EQ(main_->CurrentBook.folder, bookA_);
+  EXPECT_TRUE(BookItem("Alpha")->Checked());
+  // The note is stored with the typing and shown as stored, in view mode.
+  EXPECT_NE(Narrow(Stored(w1_).text).find("saved first"), std::string::npos);
+  EXPECT_TRUE(InViewMode());
+  EXPECT_EQ(ShownId(), w1_);
+  EXPECT_NE(Page().find("saved first"), std::string::npos);
+  EXPECT_TRUE(main_->EditRecord1->Enabled());
+}
+
 // ---- edit mode and Save ----------------------------------------------------------------------------
 
 TEST_F(NoteCommandsTest, EditModeLoadsThePageWithAbsolutePicturesAndSwitchesTheControls) {
@@ -787,7 +868,7 @@ TEST_F(NoteCommandsTest, PasteRewritesTheClipboardHtmlBeforeTheEditorPastes) {
 
 // ---- printing, preview, page setup, save as ---------------------------------------------------------
 
-TEST_F(NoteCommandsTest, PageCommandsRunInTheBrowserOnTheShownOrEditedPage) {
+TEST_F(NoteCommandsTest, PrintCommandsRunInTheBrowserOnTheShownOrEditedPage) {
   View(work_, w2_);
   TCppWebBrowser* browser = second_->CppWebBrowser;
   struct Case {
@@ -796,8 +877,7 @@ TEST_F(NoteCommandsTest, PageCommandsRunInTheBrowserOnTheShownOrEditedPage) {
   };
   const std::vector<Case> cases = {{main_->Print1, OLECMDID_PRINT},
                                    {main_->Prewu1, OLECMDID_PRINTPREVIEW},
-                                   {main_->PageSetup1, OLECMDID_PAGESETUP},
-                                   {main_->MessageToHtml1, OLECMDID_SAVEAS}};
+                                   {main_->PageSetup1, OLECMDID_PAGESETUP}};
   const std::string stored = "\xEF\xBB\xBF" + Narrow(Stored(w2_).text);
   size_t navigations = driver_->Navigations(browser).size();
   for (const Case& c : cases) {
@@ -828,6 +908,101 @@ TEST_F(NoteCommandsTest, PageCommandsRunInTheBrowserOnTheShownOrEditedPage) {
   driver_->Click(main_->EditRecord1);
   EXPECT_EQ(Page(), stored);
   EXPECT_EQ(Narrow(Stored(w2_).text).find("draft"), std::string::npos);
+}
+
+// The picture references of a saved page, each with the file it names (relative to the page's
+// folder, percent-decoded) and whether that file is there.
+std::vector<std::pair<std::string, bool>> SavedPictures(const std::string& page) {
+  const std::string html = WideToAnsi(ReadWideFile(page));
+  const std::string folder = page.substr(0, page.rfind('/') + 1);
+  std::vector<std::pair<std::string, bool>> out;
+  for (size_t at = html.find("src=\""); at != std::string::npos; at = html.find("src=\"", at + 1)) {
+    const size_t begin = at + 5;
+    const std::string ref = html.substr(begin, html.find('"', begin) - begin);
+    std::string decoded;
+    for (size_t i = 0; i < ref.size(); ++i) {
+      if (ref[i] == '%' && i + 2 < ref.size()) {
+        decoded.push_back(static_cast<char>(std::stoi(ref.substr(i + 1, 2), nullptr, 16)));
+        i += 2;
+      } else {
+        decoded.push_back(ref[i]);
+      }
+    }
+    const std::string file = decoded[0] == '/' ? decoded : folder + decoded;
+    out.emplace_back(ref, fs::exists(file));
+  }
+  return out;
+}
+
+TEST_F(NoteCommandsTest, SaveAsHtmlKeepsThePicturesBesideThePageInViewAndEditMode) {
+  const std::string out = dir_ + "saved/";
+  fs::create_directories(out);
+  View(work_, w1_);
+  TCppWebBrowser* browser = second_->CppWebBrowser;
+  const size_t commands = driver_->ExecWBs(browser).size();
+
+  // Cancel writes nothing; the note's title is the name offered.
+  driver_->AnswerFileName(std::nullopt);
+  driver_->Click(main_->MessageToHtml1);
+  EXPECT_EQ(driver_->ProposedFileName(), "W1.htm");
+  EXPECT_TRUE(fs::is_empty(out));
+
+  // View mode: the page with its two pictures in "<name>_files" beside it.
+  driver_->AnswerFileName(out + "W1 #1.htm");
+  driver_->Click(main_->MessageToHtml1);
+  driver_->Pump();
+  ASSERT_TRUE(fs::exists(out + "W1 #1.htm"));
+  EXPECT_EQ(ReadAll(out + "W1 #1_files/0.gif"), "GIF-A");
+  EXPECT_EQ(ReadAll(out + "W1 #1_files/1.png"), "PNG-B");
+  EXPECT_EQ(ReadAll(out + "W1 #1.htm").compare(0, 2, "\xFF\xFE"), 0);
+  EXPECT_NE(WideToAnsi(ReadWideFile(out + "W1 #1.htm")).find("<p>one</p>"), std::string::npos);
+
+  // Edit mode: the edited page, unsaved typing and a picture inserted from elsewhere included;
+  // a name without extension gets ".htm". A picture file that is gone is reported.
+  fs::create_directories(dir_ + "pics");
+  std::ofstream(dir_ + "pics/c.jpg", std::ios::binary) << "JPG-C";
+  EnterEditMode();
+  driver_->TypeInEditor(second_->DHTMLEdit1, AnsiToWide("<p>draft</p><img src=\"" + dir_ +
+                                                         "pics/c.jpg\"><img src=\"https://example.org/w.png\">"
+                                                         "<img src=\"" + dir_ + "pics/gone.png\">"));
+  driver_->AnswerFileName(out + "edited");
+  driver_->AnswerBox(IDOK, "1 of its pictures");
+  driver_->Click(main_->MessageToHtml1);
+  driver_->Pump();
+  EXPECT_EQ(driver_->Boxes().back().Flags, static_cast<unsigned>(MB_ICONEXCLAMATION));
+  ASSERT_TRUE(fs::exists(out + "edited.htm"));
+  const std::string edited = WideToAnsi(ReadWideFile(out + "edited.htm"));
+  EXPECT_NE(edited.find("draft"), std::string::npos);
+  EXPECT_NE(edited.find("src=\"https://example.org/w.png\""), std::string::npos);
+  EXPECT_EQ(ReadAll(out + "edited_files/0.gif"), "GIF-A");
+  EXPECT_EQ(ReadAll(out + "edited_files/1.png"), "PNG-B");
+  EXPECT_EQ(ReadAll(out + "edited_files/2.jpg"), "JPG-C");
+  EXPECT_EQ(Narrow(Stored(w1_).text).find("draft"), std::string::npos);  // the note is not changed
+  EXPECT_TRUE(InEditMode());
+  EXPECT_EQ(driver_->ExecWBs(browser).size(), commands);  // written by the program, not the browser
+
+  // The program's temp/ emptied (another note shown): both pages still show every picture
+  // they saved, by addresses relative to themselves.
+  driver_->AnswerBox(IDNO, DFileChangedlStr);
+  driver_->Click(main_->EditRecord1);
+  View(work_, w2_);
+  EXPECT_FALSE(fs::exists(dir_ + "temp/a.gif"));
+  const std::vector<std::pair<std::string, bool>> viewed = {{"W1%20%231_files/0.gif", true},
+                                                            {"W1%20%231_files/1.png", true}};
+  EXPECT_EQ(SavedPictures(out + "W1 #1.htm"), viewed);
+  const std::vector<std::pair<std::string, bool>> fromEditor = {{"edited_files/0.gif", true},
+                                                                {"edited_files/1.png", true},
+                                                                {"edited_files/2.jpg", true},
+                                                                {"https://example.org/w.png", false},
+                                                                {dir_ + "pics/gone.png", false}};
+  EXPECT_EQ(SavedPictures(out + "edited.htm"), fromEditor);
+
+  // A page that cannot be written says so.
+  driver_->AnswerFileName(dir_ + "no-such-folder/x.htm");
+  driver_->AnswerBox(IDOK, "could not be saved as " + dir_ + "no-such-folder/x.htm");
+  driver_->Click(main_->MessageToHtml1);
+  EXPECT_EQ(driver_->Boxes().back().Flags, static_cast<unsigned>(MB_ICONERROR));
+  EXPECT_TRUE(driver_->TakeExceptions().empty());
 }
 
 // ---- category manager, new note, find --------------------------------------------------------------

@@ -597,7 +597,7 @@ TEST_F(NotePagesTest, APictureThatCannotBeWrittenIsLoggedAndStopsTheView) {
 
 // ---- the navigation filter -----------------------------------------------------------------------
 
-TEST_F(NotePagesTest, LinksThatAreNoCommandDoNothingOrGoToTheDesktop) {
+TEST_F(NotePagesTest, LinksThatAreNoCommandDoNothingOrGoToTheDesktopWhole) {
   ClickTab(work_);
   const size_t loads = driver_->Loads(browser_).size();
   const size_t boxes = driver_->Boxes().size();
@@ -628,11 +628,31 @@ TEST_F(NotePagesTest, LinksThatAreNoCommandDoNothingOrGoToTheDesktop) {
   // The prefix may stand anywhere: "1@d" deletes index 1 (after its question).
   driver_->AnswerBox(IDCANCEL, DDelMessageStr + "Gamma");
   Follow(dir_ + "temp/1@d");
-  // A web address ending in a number opens that note of the list.
-  Follow("https://example.com/notes/2");
+
+  // An address with any scheme but file is no command, whatever its last segment holds: it
+  // reaches the desktop whole and the list stays.
+  const size_t opens = driver_->ShellOpens().size();
+  const std::vector<std::string> web = {"https://example.org/issues/3", "HTTP://example.org/notes/1",
+                                        "https://example.org/a/1@d", "https://example.org/a/@r0",
+                                        "https://example.org/a/@m2", "mailto:me@example.org/2"};
+  for (const std::string& link : web) {
+    Follow(link);
+    EXPECT_EQ(driver_->ShellOpens().back(), link);
+    EXPECT_EQ(second_->ContentState, 1) << link;
+  }
+  EXPECT_EQ(driver_->ShellOpens().size(), opens + web.size());
+  EXPECT_EQ(driver_->Boxes().size(), boxes + 1);  // only the delete question above
+  EXPECT_EQ(driver_->Loads(browser_).size(), loads + 1);
+
+  // A relative link of a note (a file path, also as a file address) ending in a number opens
+  // that note of the list.
+  Follow("file://" + dir_ + "temp/notes/1");
   EXPECT_EQ(second_->ContentState, 2);
+  EXPECT_EQ(second_->ShownNoteIndex, 1);
+  Follow(dir_ + "temp/notes/2");
   EXPECT_EQ(second_->ShownNoteIndex, 2);
   EXPECT_EQ(second_->Label1->Caption(), "Alpha");
+  EXPECT_EQ(driver_->ShellOpens().size(), opens + web.size());
 }
 
 TEST_F(NotePagesTest, OnlyTheFirstNavigationOfAListPagePassesByItself) {
