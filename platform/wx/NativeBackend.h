@@ -46,6 +46,9 @@ bool SaveFormScreenshot(TForm& form, const std::string& pngPath);
 void SetDialogShownHook(std::function<void()> hook);
 // The texts of the message box on show (empty when none).
 std::string ShownDialogText();
+// The X window of the message box on show, and of a shown form (0 when none).
+unsigned long ShownDialogXWindow();
+unsigned long XWindowOf(TForm& form);
 // Presses the button of the message box on show that gives answer (IDOK, IDYES, ...), or
 // closes it when answer is 0; false when no box shows or it has no such button.
 bool PressDialogButton(int answer);
