@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need, then builds and runs every test:
-#  1. the normal build: headless tests in parallel, then the native ones one at a
-#     time under a virtual X display (windows of parallel tests would fight for focus);
+#  1. the normal build: headless tests in parallel, then the native ones one at a time, each on
+#     a desktop of its own (a private Xvfb with the openbox window manager, which the test starts);
 #  2. a build under AddressSanitizer + UndefinedBehaviorSanitizer, headless tests;
 #  3. a clang build of the fuzz targets, each run for a bounded time.
 set -uo pipefail
@@ -15,11 +15,15 @@ run_ctest() { # build-dir, extra ctest arguments...
   ctest --test-dir "$dir" --output-on-failure -j"$JOBS" "$@" || status=1
 }
 
+run_native() { # build-dir: the native tests, one at a time (each starts its own X server)
+  ctest --test-dir "$1" --output-on-failure -j1 -L native || status=1
+}
+
 echo "=== Build and test ==="
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
 cmake --build build -j"$JOBS" || exit 1
 run_ctest build -LE 'native|fuzz'
-xvfb-run -a -s "-screen 0 1600x1200x24" ctest --test-dir build --output-on-failure -j1 -L native || status=1
+run_native build
 
 if [ "${SCRIV_SKIP_SANITIZE:-0}" != 1 ]; then
   echo "=== Sanitizer build (ASan + UBSan), headless tests ==="

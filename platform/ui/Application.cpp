@@ -35,6 +35,8 @@ void TApplication::FormCreated(TForm* form) {
 
 void TApplication::FormDestroyed(TForm* form) {
   forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
+  for (TForm* f : forms_)
+    if (f->popupParent_ == form) f->popupParent_ = nullptr;
   if (mainForm_ == form) mainForm_ = nullptr;
   if (activeForm_ == form) activeForm_ = nullptr;
 }

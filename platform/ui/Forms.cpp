@@ -171,6 +171,15 @@ void TForm::Realize() {
 void TForm::DoShowChange(bool visible, bool activate) {
   if (visible) {
     Realize();
+    // The window it was opened from: the program's active form, else the main form (a form
+    // whose OnShow still runs is not on the screen yet).
+    popupParent_ = nullptr;
+    if (modal_ || popupMode_ == pmAuto) {
+      auto onScreen = [this](TForm* f) { return f && f != this && f->Visible() && f->onScreen_; };
+      TForm* opener = Application->ActiveForm();
+      if (!onScreen(opener)) opener = Application->MainForm();
+      if (onScreen(opener)) popupParent_ = opener;
+    }
     if (position_ == poScreenCenter || position_ == poMainFormCenter) {
       TRect area = platform::CurrentBackend().ScreenRect();
       TForm* main = Application->MainForm();
@@ -182,12 +191,15 @@ void TForm::DoShowChange(bool visible, bool activate) {
     SetVisibleRaw(true);
     if (OnShow) OnShow(this);
     if (!Visible()) return;  // OnShow may hide it again
+    onScreen_ = true;
     Changed(platform::Prop::Visible);
     if (activate) Activate();
   } else {
     if (OnHide) OnHide(this);
     SetVisibleRaw(false);
+    onScreen_ = false;
     Changed(platform::Prop::Visible);
+    popupParent_ = nullptr;
     if (Active()) Application->SetActiveForm(nullptr, true);
   }
 }
@@ -265,8 +277,10 @@ TModalResult TForm::ShowModal() {
       modal_ = false;
       if (Visible()) {
         SetVisibleRaw(false);
+        onScreen_ = false;
         Changed(platform::Prop::Visible);
       }
+      popupParent_ = nullptr;
     }
     Application->SetActiveForm(previous, false);
     throw;
@@ -274,7 +288,9 @@ TModalResult TForm::ShowModal() {
   modal_ = false;
   if (OnHide) OnHide(this);
   SetVisibleRaw(false);
+  onScreen_ = false;
   Changed(platform::Prop::Visible);
+  popupParent_ = nullptr;
   Application->SetActiveForm(previous, false);
   if (previous) previous->Changed(platform::Prop::Active);
   TModalResult result = modalResult_;
@@ -319,6 +335,17 @@ void TForm::SetTopmost(bool v) {
   if (v == topmost_) return;
   topmost_ = v;
   Changed(platform::Prop::Topmost);
+  // The forms that stand on another one follow the band.
+  for (TForm* f : Application->Forms())
+    if (f != this && f->popupParent_ && f->Visible()) f->Changed(platform::Prop::Topmost);
+}
+
+bool TForm::InTopmostBand() const {
+  if (topmost_) return true;
+  if (!popupParent_) return false;
+  for (const TForm* f : Application->Forms())
+    if (f != this && f->topmost_ && f->Visible()) return true;
+  return false;
 }
 
 TCanvas* TForm::Canvas() {

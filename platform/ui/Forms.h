@@ -29,6 +29,12 @@ class TConstraints {
 //  ShowModal: OnShow, OnActivate, the modal loop until ModalResult is set; then OnCloseQuery and
 //    OnClose (caNone resets ModalResult and goes on), the form hides and the form that was active
 //    gets the activation back silently (no OnActivate). Returns ModalResult.
+//
+// Stacking: a form shown modally, and a form with PopupMode pmAuto, stands on the form it was
+// opened from (the program's active form when it is shown, else the main form): it is owned by
+// that window, so the window manager keeps it above it, and while any other form of the program
+// stays on top it is in the topmost band too. So a dialog or hint opened from a stay-on-top
+// window never opens behind it, and the stay-on-top window keeps its place over other programs.
 class TForm : public TWinControl {
  public:
   explicit TForm(TComponent* AOwner);
@@ -82,6 +88,13 @@ class TForm : public TWinControl {
   // Stay-on-top band (FormStyle fsStayOnTop sets it as well). Never activates.
   bool Topmost() const { return topmost_; }
   void SetTopmost(bool v);
+  // The form this one stands on while it shows (see Stacking above); null when none.
+  TPopupMode PopupMode() const { return popupMode_; }
+  void SetPopupMode(TPopupMode v) { popupMode_ = v; }
+  TForm* PopupParent() const { return popupParent_; }
+  // Whether the form is in the topmost band: its own stay-on-top, or standing on a form while
+  // another form of the program that shows stays on top.
+  bool InTopmostBand() const;
 
   // The client area as painted now. The model composes it from the form colour and, in child
   // order, panel colours and image pictures (stretched or not), clipped to each parent.
@@ -144,6 +157,10 @@ class TForm : public TWinControl {
   TModalResult modalResult_ = mrNone;
   bool modal_ = false;
   bool topmost_ = false;
+  TPopupMode popupMode_ = pmNone;
+  TForm* popupParent_ = nullptr;
+  bool onScreen_ = false;  // shown to the backend (a form whose OnShow runs is not yet)
+  friend class TApplication;  // forgets a freed popup parent
   bool inShowChange_ = false;
   bool fitting_ = false;
   TCanvas canvas_;

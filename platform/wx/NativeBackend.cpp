@@ -368,22 +368,21 @@ bool UseNativeBackend(std::string* error) {
   if (!std::getenv("GDK_BACKEND")) setenv("GDK_BACKEND", "x11", 1);
   const char* display = std::getenv("DISPLAY");
   std::string backendName = std::getenv("GDK_BACKEND");
-  if (backendName == "x11" || backendName.empty()) {
-    if (!display || !*display) {
-      if (error) *error = "No display: DISPLAY is not set, so no window can be shown (run under X11 or xvfb-run).";
-      return false;
-    }
-    if (!CanOpenXDisplay(display)) {
-      if (error) *error = std::string("Cannot open the X display \"") + display + "\".";
-      return false;
-    }
+  if ((backendName == "x11" || backendName.empty()) && (!display || !*display)) {
+    if (error) *error = "No display: DISPLAY is not set, so no window can be shown (run under X11 or xvfb-run).";
+    return false;
   }
+  // The toolkit's own start-up opens the display and says when it cannot: a connection of
+  // our own opened and closed before it would let a server whose only client it was reset
+  // under the toolkit's.
   static char arg0[] = "scrivalon";
   static char* argv[] = {arg0, nullptr};
   int argc = 1;
   wxApp::SetInstance(new ScrivApp);
   if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) {
-    if (error) *error = "The window toolkit could not be started on this display.";
+    if (error)
+      *error = std::string("The window toolkit could not be started on the display \"") +
+               (display ? display : "") + "\" (is the X server running, and may this user reach it?).";
     return false;
   }
   wxTheApp->SetExitOnFrameDelete(false);
@@ -455,6 +454,11 @@ bool PumpUntil(const std::function<bool()>& cond, int timeoutMs) {
 
 void PumpFor(int ms) {
   PumpUntil([] { return false; }, ms);
+}
+
+unsigned long XWindowOf(TForm& form) {
+  wxWindow* frame = wxn::FrameOf(&form);
+  return frame && frame->IsShown() ? wxn::XWindowOfWidget(frame->GetHandle()) : 0;
 }
 
 bool SaveFormScreenshot(TForm& form, const std::string& pngPath) {

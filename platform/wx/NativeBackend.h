@@ -49,6 +49,9 @@ void SetDialogShownHook(std::function<void()> hook);
 std::string ShownDialogText();
 // The lines of the message box's text as they are laid out on screen (empty when none shows).
 std::vector<std::string> ShownDialogLines();
+// The X window of the message box on show, and of a shown form (0 when none).
+unsigned long ShownDialogXWindow();
+unsigned long XWindowOf(TForm& form);
 // Presses the button of the message box on show that gives answer (IDOK, IDYES, ...), or
 // closes it when answer is 0; false when no box shows or it has no such button.
 bool PressDialogButton(int answer);

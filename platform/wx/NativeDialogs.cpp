@@ -6,6 +6,7 @@
 #include "platform/wx/NativeBackend.h"
 #include "platform/wx/WxPeers.h"
 #include "platform/wx/WxUtil.h"
+#include "platform/wx/X11Input.h"
 
 namespace platform {
 namespace wxn {
@@ -16,17 +17,32 @@ class MessageDialog;
 MessageDialog* g_shown = nullptr;
 std::function<void()> g_shownHook;
 
+// The window a box stands on: its owner form when that shows, else the window the user is in
+// (the program's active form), else the main form; null when none of them shows.
 wxWindow* OwnerWindow(const void* owner) {
+  if (!Application) return nullptr;
+  auto shown = [](TForm* f) -> wxWindow* {
+    wxWindow* w = FrameOf(f);
+    return w && w->IsShown() ? w : nullptr;
+  };
   // The owner is a form of the model (or null: the application).
   const TForm* form = static_cast<const TForm*>(owner);
-  if (form && Application) {
+  if (form)
     for (TForm* f : Application->Forms())
       if (f == form)
-        if (wxWindow* w = FrameOf(f)) return w->IsShown() ? w : nullptr;
-  }
-  TForm* active = Application ? Application->ActiveForm() : nullptr;
-  wxWindow* w = FrameOf(active);
-  return w && w->IsShown() ? w : nullptr;
+        if (wxWindow* w = shown(f)) return w;
+  if (wxWindow* w = shown(Application->ActiveForm())) return w;
+  return shown(Application->MainForm());
+}
+
+// A box goes into the topmost band when asked to, or when a form of the program that shows
+// stays on top (it would open behind that form otherwise).
+bool BoxStaysOnTop(unsigned flags) {
+  if (flags & MB_TOPMOST) return true;
+  if (!Application) return false;
+  for (TForm* f : Application->Forms())
+    if (f->Topmost() && f->Visible()) return true;
+  return false;
 }
 
 // Lines of a box's text longer than this many average characters are wrapped at blanks.
@@ -48,7 +64,7 @@ class MessageDialog : public wxDialog {
  public:
   MessageDialog(wxWindow* parent, const std::string& text, const std::string& caption, unsigned flags)
       : wxDialog(parent, wxID_ANY, ToWx(caption), wxDefaultPosition, wxDefaultSize,
-                 wxDEFAULT_DIALOG_STYLE | ((flags & MB_TOPMOST) ? wxSTAY_ON_TOP : 0)),
+                 wxDEFAULT_DIALOG_STYLE | (BoxStaysOnTop(flags) ? wxSTAY_ON_TOP : 0)),
         flags_(flags),
         text_(text),
         caption_(caption) {
@@ -211,6 +227,10 @@ std::string ShownDialogText() { return wxn::g_shown ? wxn::g_shown->Texts() : st
 
 std::vector<std::string> ShownDialogLines() {
   return wxn::g_shown ? wxn::g_shown->Lines() : std::vector<std::string>();
+}
+
+unsigned long ShownDialogXWindow() {
+  return wxn::g_shown ? wxn::XWindowOfWidget(wxn::g_shown->GetHandle()) : 0;
 }
 
 bool PressDialogButton(int answer) { return wxn::g_shown && wxn::g_shown->Press(answer); }

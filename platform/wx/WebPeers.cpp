@@ -43,6 +43,13 @@ WebKitWebView* WebKitOf(wxWebView* view) {
   return native ? WEBKIT_WEB_VIEW(native) : nullptr;
 }
 
+// Runs a script in the page without waiting for its result: nothing is left to receive a
+// result that arrives after the view has gone (wx's own asynchronous run would be).
+void RunScriptQuietly(wxWebView* view, const std::string& js) {
+  if (WebKitWebView* wk = WebKitOf(view))
+    webkit_web_view_evaluate_javascript(wk, js.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
 std::string JsQuote(const wxString& text) {
   std::string out = "'";
   for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
@@ -656,7 +663,7 @@ class HtmlEditorPeer : public EditorPeer {
     wxWebView* view = View();
     std::string js = "document.execCommand('" + name + "', false, " +
                      (withValue ? JsQuote(value) : std::string("null")) + ");";
-    view->RunScriptAsync(ToWx(js));
+    RunScriptQuietly(view, js);
   }
 
   // Waits (pumping the toolkit's events) until a document being set has loaded.
@@ -683,7 +690,7 @@ class HtmlEditorPeer : public EditorPeer {
     bool design = !edit_.BrowseMode();
     view->RemoveAllUserScripts();
     view->AddUserScript(ToWx(EditorScript(design)), wxWEBVIEW_INJECT_AT_DOCUMENT_END);
-    view->RunScriptAsync(design ? "document.designMode = 'on';" : "document.designMode = 'off';");
+    RunScriptQuietly(view, design ? "document.designMode = 'on';" : "document.designMode = 'off';");
   }
 
   void FontDialog() {

@@ -1,6 +1,7 @@
 // The peers' common part, the canvas that paints graphic controls, and the form peer.
 #include <gtk/gtk.h>
 
+#include "platform/os/Clock.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -555,6 +556,22 @@ void PaintGraphicControl(wxDC& dc, TControl& control, bool hovered, bool pressed
 
 // ---- FormPeer ----
 
+namespace {
+
+// The form the program activated last, until the window manager reports it active.
+struct PendingActivation {
+  TForm* form = nullptr;
+  std::weak_ptr<int> alive;
+  std::int64_t since = 0;
+};
+
+PendingActivation& Pending() {
+  static PendingActivation pending;
+  return pending;
+}
+
+}  // namespace
+
 FormPeer::FormPeer(TForm& form) : ControlPeer(form) {
   // Every frame may be given a shape later (a region, a colour key).
   long style = wxDEFAULT_FRAME_STYLE | wxFRAME_SHAPED;
@@ -608,19 +625,45 @@ FormPeer::FormPeer(TForm& form) : ControlPeer(form) {
     f->UserClose();
     Poke();
   });
-  frame->Bind(wxEVT_ACTIVATE, [this, alive, f](wxActivateEvent& e) {
+  frame->Bind(wxEVT_ACTIVATE, [this, alive, f, frame](wxActivateEvent& e) {
     e.Skip();
     if (alive.expired() || applying_) return;
-    if (e.GetActive())
-      f->UserActivated();
-    else
+    if (!e.GetActive()) {
       f->UserDeactivated();
+      Poke();
+      return;
+    }
+    PendingActivation& pending = Pending();
+    const bool waiting = !pending.alive.expired() && MonotonicMs() - pending.since < 1000;
+    if (pending.form == f || !waiting) pending = PendingActivation();
+    // The window manager reports the activations the program asked for in turn: a report of
+    // another form than the one activated last is old news.
+    if (waiting && pending.form != f) return;
+    // A window that a modal run has disabled is no activation: the modal form comes back.
+    if (!frame->IsEnabled()) {
+      if (TForm* active = Application ? Application->ActiveForm() : nullptr) {
+        std::weak_ptr<int> activeAlive = active->Liveness();
+        frame->CallAfter([active, activeAlive] {
+          if (!activeAlive.expired() && active->Visible()) active->Changed(Prop::Active);
+        });
+      }
+      return;
+    }
+    f->UserActivated();
     Poke();
   });
   auto bounds = [this, alive, f, frame](wxEvent& e) {
     e.Skip();
     if (alive.expired() || applying_ || !frame->IsShown()) return;
     wxRect r = frame->GetRect();
+    // After the model placed the window, the toolkit may still report where it stood before:
+    // until it reports the new place (for a second at most) other reports are old news.
+    if (requestedAt_ != 0) {
+      if (r == requested_ || MonotonicMs() - requestedAt_ > 1000)
+        requestedAt_ = 0;
+      else
+        return;
+    }
     if (r.x == f->Left() && r.y == f->Top() && r.width == f->Width() && r.height == f->Height())
       return;
     f->UserSetBounds(r.x, r.y, r.width, r.height);
@@ -668,6 +711,11 @@ FormPeer::FormPeer(TForm& form) : ControlPeer(form) {
     if (pos != fr->GetPosition()) fr->Move(pos);
   });
   ApplyStyle();
+  // wx holds back the first showing of a window it has not realised until the window manager
+  // has told the size of its frame, and then maps it from the loop: a dialog shown by another
+  // one's OnActivate would reach the screen before it. A window without a border has no
+  // frame to wait for: it is realised now and maps when it is shown.
+  if (form.BorderStyle() == bsNone) gtk_widget_realize(GTK_WIDGET(frame->GetHandle()));
   if (form.Menu()) RebuildMenuBar();
   canvas_->SetSize(frame->GetClientSize());
   ScheduleShape();
@@ -702,11 +750,33 @@ void FormPeer::ApplyStyle() {
   GtkWindow* gw = GTK_WINDOW(frame->GetHandle());
   if (gw) {
     gtk_window_set_decorated(gw, Form().BorderStyle() != bsNone);
-    gtk_window_set_resizable(gw, Form().BorderStyle() == bsSizeable ||
-                                     Form().BorderStyle() == bsSizeToolWin ||
-                                     Form().BorderStyle() == bsNone);
-    gtk_window_set_keep_above(gw, Form().FormStyle() == fsStayOnTop || Form().Topmost());
+    const bool resizable = Form().BorderStyle() == bsSizeable || Form().BorderStyle() == bsSizeToolWin ||
+                           Form().BorderStyle() == bsNone;
+    gtk_window_set_resizable(gw, resizable);
+    // wx holds a window made without a resize border at its first size as the least it may
+    // have; the model sizes ours (a borderless window docked smaller than it was made would
+    // otherwise come back at that size on every layout).
+    int w = -1, h = -1;
+    gtk_widget_get_size_request(GTK_WIDGET(gw), &w, &h);
+    if (resizable && (w > 0 || h > 0)) {
+      gtk_widget_set_size_request(GTK_WIDGET(gw), -1, -1);
+      gtk_window_resize(gw, std::max(1, w), std::max(1, h));
+    }
+    ApplyOwner();
   }
+}
+
+void FormPeer::ApplyOwner() {
+  wxFrame* frame = Frame();
+  GtkWindow* gw = frame ? GTK_WINDOW(frame->GetHandle()) : nullptr;
+  if (!gw) return;
+  // Owned by the window it was opened from (the window manager keeps it above that one), and
+  // in the topmost band when the model says so.
+  FormPeer* owner = PeerOfForm(Form().PopupParent());
+  wxFrame* ownerFrame = owner && owner != this ? owner->Frame() : nullptr;
+  GtkWindow* ownerWindow = ownerFrame ? GTK_WINDOW(ownerFrame->GetHandle()) : nullptr;
+  if (gtk_window_get_transient_for(gw) != ownerWindow) gtk_window_set_transient_for(gw, ownerWindow);
+  gtk_window_set_keep_above(gw, Form().InTopmostBand());
 }
 
 void FormPeer::ApplyBounds() {
@@ -714,7 +784,14 @@ void FormPeer::ApplyBounds() {
   if (!frame) return;
   TForm& f = Form();
   applying_ = true;
-  frame->SetSize(f.Left(), f.Top(), std::max(1, f.Width()), std::max(1, f.Height()));
+  const wxRect wanted(f.Left(), f.Top(), std::max(1, f.Width()), std::max(1, f.Height()));
+  // A place the window does not have yet is to be reported back (the model taking over a place
+  // the user gave the window is not).
+  if (frame->GetRect() != wanted && frame->IsShown()) {
+    requested_ = wanted;
+    requestedAt_ = MonotonicMs();
+  }
+  frame->SetSize(wanted);
   if (canvas_) canvas_->SetSize(frame->GetClientSize());
   applying_ = false;
   ReportInsets();
@@ -742,9 +819,13 @@ void FormPeer::Changed(Prop what) {
     case Prop::Visible:
       applying_ = true;
       if (f.Visible()) {
+        ApplyOwner();
         ApplyBounds();
         applying_ = true;
         frame->ShowWithoutActivating();
+        // While the window manager takes the window in, the toolkit may report other places.
+        requested_ = frame->GetRect();
+        requestedAt_ = MonotonicMs();
         canvas_->SetSize(frame->GetClientSize());
         UpdateShape();
       } else {
@@ -754,11 +835,18 @@ void FormPeer::Changed(Prop what) {
       ReportInsets();
       return;
     case Prop::Active:
-      if (f.Visible() && Application && Application->ActiveForm() == &f) {
+      // A form is presented once it shows (a form activated from its own OnShow waits).
+      if (f.Visible() && frame->IsShown() && Application && Application->ActiveForm() == &f) {
         applying_ = true;
+        Pending() = PendingActivation{&f, f.Liveness(), MonotonicMs()};
         frame->Raise();
         gtk_window_present(GTK_WINDOW(frame->GetHandle()));
-        canvas_->SetFocus();
+        // The focus goes to the form's control that has it in the model, else to the form.
+        TWinControl* focused = FocusedControl();
+        if (focused && focused != &f && focused->ParentForm() == &f && focused->Peer())
+          focused->Peer()->Changed(Prop::Focus);
+        else
+          canvas_->SetFocus();
         applying_ = false;
       }
       return;
@@ -880,6 +968,7 @@ void FormPeer::StartMove() {
   if (wxWindow* cap = wxWindow::GetCapture()) cap->ReleaseMouse();
   moveGrab_ = wxGetMousePosition() - frame->GetPosition();
   moving_ = true;
+  requestedAt_ = 0;  // the user places it now
   moveTimer_->Start(15);
 }
 

@@ -4,6 +4,7 @@
 // user's input back through the model's User... entry points.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -102,10 +103,15 @@ class FormPeer : public ControlPeer {
  private:
   TForm& Form() const { return static_cast<TForm&>(Control()); }
   void ApplyStyle();
+  // The owner window and the band from the model.
+  void ApplyOwner();
   void ReportInsets();
   HostCanvas* canvas_ = nullptr;
   bool shapeQueued_ = false;
   bool moving_ = false;
+  // The place the model gave the window last, until the toolkit reports it (0: none waits).
+  wxRect requested_;
+  std::int64_t requestedAt_ = 0;
   wxPoint moveGrab_;
   wxTimer* moveTimer_ = nullptr;
 };

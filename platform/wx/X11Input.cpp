@@ -1,7 +1,8 @@
-// Input state from the X server (the GDK display of the toolkit).
+// Input state from the X server (the GDK display of the toolkit), and X windows of widgets.
 #include "platform/wx/X11Input.h"
 
 #include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -55,11 +56,11 @@ std::vector<KeySym> KeySyms(int vk) {
 
 }  // namespace
 
-bool CanOpenXDisplay(const char* name) {
-  Display* probe = XOpenDisplay(name);
-  if (!probe) return false;
-  XCloseDisplay(probe);
-  return true;
+unsigned long XWindowOfWidget(void* gtkWidget) {
+  GtkWidget* widget = static_cast<GtkWidget*>(gtkWidget);
+  GdkWindow* window = widget ? gtk_widget_get_window(widget) : nullptr;
+  if (!window || !GDK_IS_X11_WINDOW(window)) return 0;
+  return GDK_WINDOW_XID(window);
 }
 
 bool XKeyDown(int vk, std::set<int>& released) {

@@ -158,6 +158,9 @@ void TFormHelpBig::BuildControls() {
   SetCaption(kDesignedCaption);
   SetBounds(0, 0, 760, 758);
   Constraints()->MinWidth = 400;
+  // Shown from a window of the program (a dialog's Help button, the Help menu), it stands on
+  // that window.
+  SetPopupMode(pmAuto);
   Constraints()->MinHeight = 200;
   SetColor(clBtnFace);
 

@@ -144,6 +144,66 @@ TEST(FormModal, NestedDialogsAndBoxesAnswerInOrder) {
   EXPECT_EQ(modals[1].Text, "TFormNew \"Dialog\"");
 }
 
+// A modal form (and a pmAuto one) stands on the form the user was in; while another form of the
+// program stays on top, it is in the topmost band too; a form whose OnShow still runs is not
+// on the screen and so opens nothing.
+TEST(FormModal, DialogsStandOnTheFormTheyWereOpenedFrom) {
+  Driver driver;
+  TForm* main = nullptr;
+  Application->CreateForm(main);
+  main->Show();
+  TForm* content = new TForm(Application);
+  content->SetFormStyle(fsStayOnTop);
+  Dialog first(main);
+  Dialog second(main);
+  TForm* help = new TForm(Application);
+  help->SetPopupMode(pmAuto);
+  std::vector<std::string> seen;
+  auto record = [&](TForm& f, const char* what) {
+    const TForm* p = f.PopupParent();
+    const char* on = p == main ? " on main" : p == content ? " on content" : p == first.form ? " on first"
+                     : p == second.form ? " on second" : " on none";
+    seen.push_back(std::string(what) + on + (f.InTopmostBand() ? ", topmost" : ""));
+  };
+  // From the content window's OnShow (not on the screen yet): the main window opens it.
+  content->OnShow = [&](TObject*) {
+    driver.AnswerModal([&](TForm& f) {
+      record(f, "from OnShow");
+      f.SetModalResult(mrOk);
+    });
+    first.form->ShowModal();
+  };
+  content->Show();
+  content->OnShow = nullptr;
+  // From the content window, then a dialog from that dialog, and a help window from it.
+  driver.AnswerModal([&](TForm& f) {
+    record(f, "first");
+    driver.AnswerModal([&](TForm& g) {
+      record(g, "second");
+      help->Show();
+      record(*help, "help");
+      help->Hide();
+      g.SetModalResult(mrOk);
+    });
+    second.form->ShowModal();
+    f.SetModalResult(mrOk);
+  });
+  content->SetFocus();
+  first.form->ShowModal();
+  EXPECT_EQ(first.form->PopupParent(), nullptr) << "a hidden form stands on nothing";
+  // With no form on top, a dialog of the main window stays in the normal band.
+  content->SetTopmost(false);
+  main->SetFocus();
+  driver.AnswerModal([&](TForm& f) {
+    record(f, "normal");
+    f.SetModalResult(mrOk);
+  });
+  first.form->ShowModal();
+  EXPECT_EQ(seen, (std::vector<std::string>{"from OnShow on main, topmost", "first on content, topmost",
+                                             "second on first, topmost", "help on second, topmost",
+                                             "normal on main"}));
+}
+
 TEST(FormModal, EscInAnInputRunsTheDialogsCancel) {
   Driver driver;
   Dialog d(Application);

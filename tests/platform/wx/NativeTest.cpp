@@ -8,11 +8,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -30,6 +30,8 @@
 #include "platform/web/CppWebBrowser.h"
 #include "platform/web/DHTMLEdit.h"
 #include "platform/wx/NativeBackend.h"
+#include "tests/platform/wx/DesktopSupport.h"
+#include "tests/platform/wx/StackingCheck.h"
 
 namespace {
 
@@ -37,14 +39,11 @@ namespace native = platform::native;
 
 constexpr int kTestSeconds = 90;
 
-pid_t g_xserver = 0;
-
 void OnAlarm(int) {
   const char msg[] = "native test timed out\n";
   ssize_t n = write(2, msg, sizeof msg - 1);
   (void)n;
-  if (g_xserver > 0) kill(g_xserver, SIGTERM);
-  _exit(3);
+  _exit(3);  // the desktop's servers end with this process
 }
 
 std::string Utf8(const std::u16string& s) {
@@ -74,62 +73,14 @@ std::string Utf8(const std::u16string& s) {
   return out;
 }
 
-// Each test process gets an X server of its own, so that tests running in parallel do not
-// click into, type into or photograph each other's windows. Without Xvfb the display the
-// tests were started on is used.
-
-void StopPrivateDisplay() {
-  if (g_xserver > 0) {
-    kill(g_xserver, SIGTERM);
-    waitpid(g_xserver, nullptr, 0);
-    g_xserver = 0;
-  }
-}
-
-void StartPrivateDisplay() {
-  int fds[2];
-  if (pipe(fds) != 0) return;
-  pid_t pid = fork();
-  if (pid < 0) {
-    close(fds[0]);
-    close(fds[1]);
-    return;
-  }
-  if (pid == 0) {
-    close(fds[0]);
-    // The server ends with the test process, however that ends.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    int null = open("/dev/null", O_RDWR);
-    if (null >= 0) {
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-    }
-    std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten",
-           "tcp", "-noreset", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string number;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-  close(fds[0]);
-  if (number.empty()) {
-    waitpid(pid, nullptr, 0);
-    return;
-  }
-  g_xserver = pid;
-  setenv("DISPLAY", (":" + number).c_str(), 1);
-  atexit(StopPrivateDisplay);
-}
+// Each test process gets a desktop of its own (an X server with a window manager), so that
+// tests running side by side do not click into, type into or photograph each other's windows.
 
 class NativeTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!platform::NativeBackendActive()) StartPrivateDisplay();
     std::string error;
-    started_ = platform::UseNativeBackend(&error);
+    started_ = scrivtest::EnsureDesktop(&error) && platform::UseNativeBackend(&error);
     startError_ = error;
   }
 
@@ -353,10 +304,13 @@ TEST_F(EditorTest, PicturesByAbsolutePathShowInTheEditor) {
                            u"'><p>after</p></body></html>");
   std::string png = dir_ + "/editor.png";
   TPicture shot;
+  // The screenshot holds the window manager's frame too.
   bool shown = native::PumpUntil([&] {
     if (!native::SaveFormScreenshot(*form_, png)) return false;
     shot.LoadFromFile(png);
-    return shot.Bitmap()->Pixel(10 + 30, 10 + 20) == clRed;
+    const TPoint client = form_->ClientOrigin();
+    return shot.Bitmap()->Pixel(client.x - form_->Left() + 10 + 30,
+                                client.y - form_->Top() + 10 + 20) == clRed;
   }, 5000);
   EXPECT_TRUE(shown);
   EXPECT_FALSE(editor_->IsDirty());
@@ -627,6 +581,117 @@ TEST_F(NativeTest, ADisabledButtonLooksDisabledAlsoWithATextColourOfItsOwn) {
   EXPECT_TRUE(native::PumpUntil([&] { return darkest() > 240; }, 3000)) << darkest();
   button->SetEnabled(true);
   EXPECT_TRUE(native::PumpUntil([&] { return darkest() < 150; }, 3000)) << darkest();
+}
+
+// ---- stacking and focus under the window manager ----
+
+double ProcessCpuSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+// A program's window that stays on top (a content window) over the middle of its main window;
+// dialogs, message boxes and a help-like window opened from either: each is what the screen
+// shows where it stands and has the focus while it is up; an idle modal run costs no CPU.
+TEST_F(NativeTest, DialogsStackAboveTheWindowTheyWereOpenedFromAndTakeTheFocus) {
+  TForm* main = MakeForm(100, 100, 640, 480);
+  main->SetCaption("Main");
+  main->Show();
+  TForm* onTop = new TForm(Application);
+  onTop->SetBorderStyle(bsNone);
+  onTop->SetFormStyle(fsStayOnTop);
+  onTop->SetColor(clNavy);
+  onTop->SetCaption("OnTop");
+  onTop->SetBounds(104, 180, 632, 396);
+  onTop->Show();
+  ASSERT_EQ(scrivtest::StackingFault(*onTop), "");
+
+  auto dialog = [](int width, int height, TColor colour) {
+    TForm* d = new TForm(Application);
+    d->SetBorderStyle(bsNone);
+    d->SetPosition(poMainFormCenter);
+    d->SetBounds(0, 0, width, height);
+    d->SetColor(colour);
+    return d;
+  };
+  TForm* outer = dialog(360, 240, clMaroon);
+  outer->SetCaption("Outer");
+  TForm* inner = dialog(220, 140, clYellow);
+  TForm* help = dialog(300, 200, clGray);
+  help->SetPosition(poDesigned);
+  help->SetPopupMode(pmAuto);
+  help->SetBorderStyle(bsSizeable);
+  std::vector<std::string> faults;
+  auto expectOnTop = [&](TForm* f, const std::string& what) {
+    std::string why = scrivtest::StackingFault(*f);
+    if (!why.empty()) faults.push_back(what + ": " + why);
+  };
+  double idleCpu = -1;
+  auto after = [&](int ms, std::function<void()> fn) {
+    TTimer* t = new TTimer(main);
+    t->SetInterval(static_cast<unsigned>(ms));
+    t->OnTimer = [t, fn](TObject*) {
+      t->SetEnabled(false);
+      fn();
+    };
+    t->SetEnabled(true);
+  };
+  // Inside the outer dialog: the inner one, a message box, the help-like window and an idle
+  // second of the modal run.
+  outer->OnShow = [&](TObject*) {
+    after(100, [&] {
+      expectOnTop(outer, "the dialog");
+      inner->OnShow = [&](TObject*) {
+        after(100, [&] {
+          expectOnTop(inner, "the dialog opened from the dialog");
+          native::SetDialogShownHook([&] {
+            std::string why = scrivtest::BoxStackingFault();
+            if (!why.empty()) faults.push_back("the message box: " + why);
+            native::PressDialogButton(IDOK);
+          });
+          MessageBox(nullptr, "A notice", "Notice", MB_OK | MB_ICONINFORMATION);
+          native::SetDialogShownHook(nullptr);
+          expectOnTop(inner, "the dialog after the message box");
+          inner->Close();
+        });
+      };
+      inner->ShowModal();
+      expectOnTop(outer, "the dialog after the inner one");
+      help->SetBounds(outer->Left() + 40, outer->Top() + 40, 300, 200);
+      help->Show();
+      expectOnTop(help, "the window shown from the dialog");
+      EXPECT_EQ(help->PopupParent(), outer);
+      help->Hide();
+      const double cpu = ProcessCpuSeconds();
+      after(1500, [&, cpu] {
+        idleCpu = ProcessCpuSeconds() - cpu;
+        outer->Close();
+      });
+    });
+  };
+  // Opened from the main window, whose middle the stay-on-top window covers.
+  main->SetFocus();
+  outer->ShowModal();
+  EXPECT_EQ(outer->PopupParent(), nullptr);
+  // Opened from the stay-on-top window itself.
+  onTop->SetFocus();
+  ASSERT_EQ(scrivtest::StackingFault(*onTop), "");
+  outer->OnShow = [&](TObject*) {
+    after(100, [&] {
+      expectOnTop(outer, "the dialog opened from the stay-on-top window");
+      EXPECT_EQ(outer->PopupParent(), onTop);
+      EXPECT_TRUE(outer->InTopmostBand());
+      outer->Close();
+    });
+  };
+  outer->ShowModal();
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+  // The stay-on-top window is back in front with the focus, over the main window.
+  EXPECT_EQ(scrivtest::StackingFault(*onTop), "");
+  // Idle: the loop waits for events, it does not spin (a spinning loop takes the second whole).
+  EXPECT_GE(idleCpu, 0.0);
+  EXPECT_LT(idleCpu, 0.5) << "CPU seconds over 1.5 s of an idle modal run";
 }
 
 // ---- input on controls ----
@@ -917,6 +982,30 @@ TEST_F(NativeTest, ColourKeyAndRegionsShapeTheWindow) {
   ASSERT_TRUE(native::SaveFormScreenshot(*backdrop, png));
   pic.LoadFromFile(png);
   EXPECT_EQ(pic.Bitmap()->Pixel(80, 150), clBlue);
+}
+
+// A borderless window made at one size and docked smaller: the window takes the smaller size
+// and keeps it; the toolkit does not hand the first size back (which made the model lay the
+// window out again and again).
+TEST_F(NativeTest, BorderlessWindowTakesASizeBelowTheOneItWasMadeWith) {
+  TForm* form = MakeForm(100, 100, 657, 540);
+  form->SetBorderStyle(bsNone);
+  form->SetColor(clNavy);
+  form->Show();
+  int resizes = 0;
+  form->OnResize = [&](TObject*) { ++resizes; };
+  form->SetBounds(120, 140, 500, 400);
+  EXPECT_EQ(resizes, 1);
+  const unsigned long window = native::XWindowOf(*form);
+  ASSERT_NE(window, 0u);
+  EXPECT_TRUE(native::PumpUntil([&] {
+    scrivtest::PrivateDesktop::WindowInfo info = scrivtest::Desktop().Info(window);
+    return info.width == 500 && info.height == 400;
+  }, 5000));
+  native::PumpFor(500);
+  EXPECT_EQ(form->Width(), 500);
+  EXPECT_EQ(form->Height(), 400);
+  EXPECT_EQ(resizes, 1) << "the window's size came back from the toolkit";
 }
 
 TEST_F(NativeTest, PanelWithRoundedRegion) {

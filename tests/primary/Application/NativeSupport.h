@@ -1,7 +1,7 @@
-// Shared support of the Application's native tests (a real X display, run under Xvfb): a
-// temporary program folder with the shipped files, its settings, the native backend started
-// and stopped, screenshots of forms kept in the build folder, and a timer that acts on the
-// dialog in front.
+// Shared support of the Application's native tests (on the test process's own desktop: a
+// private X server with a window manager): a temporary program folder with the shipped files,
+// its settings, the native backend started and stopped, screenshots of forms kept in the build
+// folder, and a timer that acts on the dialog in front.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "primary/DBScriv/DBScriv.h"
 #include "secondary/SIniFile/SIniFile.h"
 #include "secondary/XFunc/ProgramFolder.h"
+#include "tests/platform/wx/DesktopSupport.h"
 #include "tests/primary/Application/TestFiles.h"
 
 namespace scrivtest {
@@ -88,9 +89,11 @@ class NativeFixture : public ::testing::Test {
     scrivtest::WriteSettings(dir_, currentBook, width, height);
   }
 
-  // The native backend started, the application named after the program in dir_.
+  // The native backend started on the desktop of this process, the application named after
+  // the program in dir_.
   void StartBackend() {
     std::string error;
+    ASSERT_TRUE(EnsureDesktop(&error)) << error;
     ASSERT_TRUE(platform::UseNativeBackend(&error)) << error;
     native_ = true;
     Application->SetExeName(dir_ + "scrivalon");

@@ -18,11 +18,13 @@
 #include "primary/Application/BookFolders.h"
 #include "primary/Application/FormManagerBook.h"
 #include "primary/Application/FormNewBook.h"
+#include "primary/Application/FormPrompting.h"
 #include "primary/Application/FormScrivalon.h"
 #include "primary/Application/FormSecond.h"
 #include "primary/DBScriv/DBScriv.h"
 #include "secondary/SIniFile/SIniFile.h"
 #include "secondary/XFunc/XFunc.h"
+#include "tests/platform/wx/StackingCheck.h"
 #include "tests/primary/Application/NativeSupport.h"
 
 namespace fs = std::filesystem;
@@ -34,7 +36,6 @@ using scrivtest::Shot;
 class BooksNative : public scrivtest::NativeFixture {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     ASSERT_NO_FATAL_FAILURE(MakeProgramFolder("/tmp/scriv-books-native-XXXXXX"));
     fs::create_directories(dir_ + "data");
     WriteSettings("", 760, 620);
@@ -59,18 +60,42 @@ class BooksNative : public scrivtest::NativeFixture {
   }
 };
 
+// The first start as the program ships (teaching hints on, no book): the first-run hint, the
+// notice, the books manager with its hint and the new-book dialog each stand on top of the
+// windows where they show and have the focus (the content window stays on top of other
+// programs, but never of these).
 TEST_F(BooksNative, FirstStartMakesABookThroughTheRealBooksManager) {
+  {
+    SIniFileClass ini(dir_ + "sys.cini");
+    ini.SetInt("INTENSE_TRAINING", 1);
+    ini.SetInt("START", 1);
+    ini.Save();
+  }
+  std::vector<std::string> faults;
   // The notices are answered as they show.
   std::vector<std::string> boxes;
-  platform::native::SetDialogShownHook([&boxes]() {
+  platform::native::SetDialogShownHook([&]() {
     boxes.push_back(platform::native::ShownDialogText());
+    std::string why = scrivtest::BoxStackingFault();
+    if (!why.empty()) faults.push_back("notice: " + why);
     platform::native::PressDialogButton(IDOK);
   });
+  auto onTop = [&](TForm& f, const std::string& what) {
+    std::string why = scrivtest::StackingFault(f);
+    if (!why.empty()) faults.push_back(what + ": " + why);
+  };
+  std::vector<std::string> hints;
   bool managerShot = false, dialogShot = false;
   Robot([&](TForm* active) {
-    if (auto* d = dynamic_cast<TFormNew*>(active)) {
+    if (auto* h = dynamic_cast<TFormPrompting*>(active)) {
+      if (!h->Visible() || h->ModalResult() != mrNone) return;
+      onTop(*h, "hint " + h->LabelLamp->Caption());
+      hints.push_back(h->LabelLamp->Caption());
+      h->SpeedButton1->UserClick();
+    } else if (auto* d = dynamic_cast<TFormNew*>(active)) {
       if (!d->Visible() || d->ModalResult() != mrNone) return;
       if (d->EditNameBook->Text().empty()) {
+        onTop(*d, "new book");
         d->EditNameBook->UserSetText("Native Book");
         d->MemoDescription->UserSetText("Made under Xvfb\r\nsecond line");
         return;
@@ -80,6 +105,7 @@ TEST_F(BooksNative, FirstStartMakesABookThroughTheRealBooksManager) {
     } else if (auto* m = dynamic_cast<TFormManagerBook*>(active)) {
       if (!m->Visible() || m->ModalResult() != mrNone) return;
       if (m->ListBox1->Items()->Count() == 0) {
+        onTop(*m, "books manager");
         managerShot = Shot(*m, "native_books_manager_empty.png");
         m->BitBtnNew->UserClick();
       } else {
@@ -91,10 +117,15 @@ TEST_F(BooksNative, FirstStartMakesABookThroughTheRealBooksManager) {
   Start();
   ASSERT_TRUE(platform::native::PumpUntil([] { return CurrentDB != nullptr || Application->Terminated(); }, 30000));
   ASSERT_FALSE(Application->Terminated());
+  // The new book has no category yet: its hint follows on the title page.
+  EXPECT_TRUE(platform::native::PumpUntil([&] { return hints.size() >= 3; }, 20000));
   robot_->SetEnabled(false);
-  platform::native::PumpFor(1500);
+  platform::native::PumpFor(500);
   EXPECT_TRUE(managerShot);
   EXPECT_TRUE(dialogShot);
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+  // The first-run hint, the books manager's own and the one of the book without categories.
+  EXPECT_EQ(hints.size(), 3u) << ::testing::PrintToString(hints);
   ASSERT_GE(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("book"), std::string::npos) << boxes[0];
   EXPECT_EQ(FormSecond->LabelNameBook->Caption(), "Native Book");

@@ -35,7 +35,6 @@ using scrivtest::Shot;
 class DialogsNative : public scrivtest::NativeFixture {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     ASSERT_NO_FATAL_FAILURE(MakeProgramFolder("/tmp/scriv-dialogs-native-XXXXXX"));
     const std::string book = MakeBookFolder("book1", "Dialogs", "A book for the dialogs");
     {

@@ -1,7 +1,7 @@
-// Native tests (a real X display, run under Xvfb): the real scrivalon and lanternview
-// executables on a temporary copy of the program folder, started as a user would, with
-// screenshots kept in the build folder; and the main window driven through its real menus in
-// this process on the native backend: language switch, help topic 0, closing.
+// Native tests (on the test process's own desktop: an X server with a window manager): the real
+// scrivalon and lanternview executables on a temporary copy of the program folder, started as
+// a user would, with screenshots kept in the build folder; and the main window driven through
+// its real menus in this process on the native backend: language switch, help topic 0, closing.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -10,13 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-#include <poll.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -29,6 +27,7 @@
 #include "secondary/BaseHtmlHelp/FormHelpBig.h"
 #include "secondary/SIniFile/SIniFile.h"
 #include "secondary/XFunc/XFunc.h"
+#include "tests/platform/wx/StackingCheck.h"
 #include "tests/primary/Application/NativeSupport.h"
 
 extern char** environ;
@@ -100,56 +99,6 @@ bool Screenshot(const std::string& windowId, const std::string& png) {
   return std::system(cmd.c_str()) == 0 && fs::exists(png) && fs::file_size(png) > 1000;
 }
 
-// A virtual X server of this test alone (tests run side by side must not see each other's
-// windows): started with -displayfd, it reports the display number it took. Null when Xvfb
-// cannot be started.
-class PrivateDisplay {
- public:
-  bool Start() {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> argv = {"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0",
-                                     "1600x1200x24", "-nolisten", "tcp"};
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    int rc = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-      close(fds[0]);
-      pid_ = -1;
-      return false;
-    }
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 10000) > 0) {
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) return false;
-    display_ = ":" + number;
-    return true;
-  }
-  ~PrivateDisplay() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& Display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
 void WriteBook(const std::string& folder, const std::string& caption) {
   fs::create_directories(folder + "/cat");
   fs::create_directories(folder + "/notes");
@@ -166,11 +115,8 @@ void WriteBook(const std::string& folder, const std::string& caption) {
 class ProgramFolderCopy : public ::testing::Test {
  protected:
   void SetUp() override {
-    display_ = std::make_unique<PrivateDisplay>();
-    if (display_->Start())
-      setenv("DISPLAY", display_->Display().c_str(), 1);
-    else if (!std::getenv("DISPLAY"))
-      GTEST_SKIP() << "no display";
+    std::string error;
+    ASSERT_TRUE(scrivtest::EnsureDesktop(&error)) << error;
     char templ[] = "/tmp/scriv-native-XXXXXX";
     ASSERT_NE(mkdtemp(templ), nullptr);
     dir_ = std::string(templ) + "/";
@@ -195,11 +141,9 @@ class ProgramFolderCopy : public ::testing::Test {
     }
     std::error_code ec;
     if (!dir_.empty()) fs::remove_all(dir_, ec);
-    display_.reset();
   }
   std::string GetKey(const char* key) { return SIniFileClass(dir_ + "sys.cini").GetString(key); }
 
-  std::unique_ptr<PrivateDisplay> display_;
   std::string dir_;
   std::vector<pid_t> children_;
 };
@@ -237,6 +181,71 @@ TEST_F(ProgramFolderCopy, RealScrivalonStartsOnceShowsItsWindowAndClosesFromItsM
               fs::recursive_directory_iterator(dir_ + "temp") == fs::recursive_directory_iterator());
 }
 
+// From the X server's connection log: how many connections a process opened, and how often
+// it had none left open after having had one (the log lists connections and their ends in
+// order, a connection with the process that made it).
+struct Connections {
+  int opened = 0;
+  int allClosed = 0;
+};
+
+Connections ConnectionsOf(const std::string& logPath, long pid) {
+  Connections c;
+  std::map<int, long> owner;
+  int open = 0;
+  std::ifstream in(logPath);
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t at = line.find(": client ");
+    if (at == std::string::npos) continue;
+    const int client = std::atoi(line.c_str() + at + 9);
+    const size_t ownerAt = line.find("pid=");
+    if (line.find(" connected ") != std::string::npos && ownerAt != std::string::npos) {
+      owner[client] = std::atol(line.c_str() + ownerAt + 4);
+      if (owner[client] == pid) {
+        ++c.opened;
+        ++open;
+      }
+    } else if (line.find(" disconnected") != std::string::npos && owner.count(client) &&
+               owner[client] == pid) {
+      if (--open == 0) ++c.allClosed;
+      owner.erase(client);
+    }
+  }
+  return c;
+}
+
+// A server without a window manager that resets whenever its last client goes (a plain Xvfb),
+// with the program as its first and only client: once the program has connected it keeps a
+// connection open (one opened and closed before the toolkit's own lets the server reset under
+// the toolkit). Started again at once after it ended, it reaches the display again.
+TEST_F(ProgramFolderCopy, RealScrivalonIsTheFirstClientOfAServerThatResets) {
+  scrivtest::PrivateDesktop bare;
+  const std::string log = dir_ + "xserver.log";
+  bare.SetConnectionLog(log);
+  std::string error;
+  ASSERT_TRUE(bare.Start(false, &error, true)) << error;
+  for (int round = 1; round <= 2; ++round) {
+    fs::remove_all(dir_ + "temp");
+    pid_t pid = Spawn({dir_ + "scrivalon"}, dir_ + "run");
+    ASSERT_GT(pid, 0);
+    children_.push_back(pid);
+    int status = -1;
+    for (int waited = 0; waited < 30000 && !fs::exists(dir_ + "temp"); waited += 50)
+      if ((status = WaitExit(pid, 0)) != -1) break;
+    ASSERT_EQ(status, -1) << "start " << round << " ended with " << status;
+    ASSERT_TRUE(fs::exists(dir_ + "temp")) << "start " << round << " made no main window";
+    Connections c = ConnectionsOf(log, pid);
+    EXPECT_GE(c.opened, 1) << "start " << round;
+    EXPECT_EQ(c.allClosed, 0) << "start " << round << ": the program let go of the display before it ran";
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    children_.pop_back();
+  }
+  bare.Stop();
+  setenv("DISPLAY", scrivtest::Desktop().Display().c_str(), 1);
+}
+
 TEST_F(ProgramFolderCopy, RealProgramsWithoutADisplaySaySo) {
   std::string out = Capture("env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR='" + dir_ + "run' '" + dir_ +
                             "scrivalon' 2>&1; echo \"exit=$?\"");
@@ -258,8 +267,8 @@ TEST_F(ProgramFolderCopy, RealLanternviewShowsATopic) {
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   EXPECT_TRUE(Screenshot(window, kShots + "/lanternview_topic2.png"));
   EXPECT_TRUE(fs::exists(dir_ + "help/vorntemphelp.htm"));
-  std::string geometry = Capture("xdotool getwindowgeometry " + window);
-  EXPECT_NE(geometry.find("700x"), std::string::npos) << geometry;
+  // 700 wide with the window manager's frame, as the command line asked.
+  EXPECT_EQ(scrivtest::Desktop().Info(std::stoul(window)).outerWidth, 700);
 }
 
 // The main window in this process on the native backend, driven through its menus.
@@ -292,17 +301,21 @@ TEST_F(ProgramFolderCopy, MenusSwitchLanguageOpenHelpAndCloseNatively) {
 
   f->DovrelHelp1->UserClick();
   ASSERT_TRUE(platform::native::PumpUntil([&] { return FormHelpBig && FormHelpBig->Visible(); }, 10000));
-  platform::native::PumpFor(2000);
   EXPECT_EQ(FormHelpBig->History(), (std::vector<int32_t>{0}));
-  // The help window is on the screen, at the top-left corner, 700 x 600 (found by the X
-  // server's window list: its caption is not Latin-1, which xdotool cannot search).
-  std::string ids = Capture("xwininfo -root -tree | grep 'VornHelp' | awk '{print $1}'");
-  std::istringstream in(ids);
-  std::string helpWindow;
-  ASSERT_TRUE(static_cast<bool>(in >> helpWindow)) << "no help window on the screen";
-  std::string info = Capture("xwininfo -id " + helpWindow);
-  EXPECT_NE(info.find("IsViewable"), std::string::npos) << info;
-  EXPECT_NE(info.find("-geometry 700x600+0+0"), std::string::npos) << info;
+  // The help window is on the screen, at the top-left corner, 700 x 600 with its frame (found
+  // by the X server's window list: its caption is not Latin-1, which xdotool cannot search).
+  std::vector<scrivtest::PrivateDesktop::WindowInfo> help;
+  ASSERT_TRUE(platform::native::PumpUntil(
+      [&] { return !(help = scrivtest::Desktop().FindClients("VornHelp")).empty(); }, 10000))
+      << "no help window on the screen";
+  EXPECT_EQ(help[0].outerX, 0);
+  EXPECT_EQ(help[0].outerY, 0);
+  EXPECT_EQ(help[0].outerWidth, 700);
+  EXPECT_EQ(help[0].outerHeight, 600);
+  // Over the windows it was opened from, with the focus.
+  EXPECT_EQ(scrivtest::StackingFault(*FormHelpBig), "");
+  platform::native::PumpFor(1500);  // the topic page is drawn for the screenshot
+  const std::string helpWindow = std::to_string(help[0].id);
   EXPECT_TRUE(Screenshot(helpWindow, kShots + "/native_help_topic0.png"));
   EXPECT_TRUE(Screenshot("root", kShots + "/native_screen_with_help.png"));
 

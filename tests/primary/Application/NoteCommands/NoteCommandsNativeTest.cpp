@@ -28,7 +28,6 @@ using scrivtest::ReadAll;
 class NoteCommandsNative : public scrivtest::NativeFixture {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     ASSERT_NO_FATAL_FAILURE(MakeProgramFolder("/tmp/scriv-notecmds-native-XXXXXX"));
     const std::string book = MakeBookFolder("book1", "Notes", "A book to edit");
     picture_ = ReadAll(dir_ + "html/edit.gif");

@@ -23,7 +23,6 @@ using scrivtest::ReadAll;
 class NotePagesNative : public scrivtest::NativeFixture {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     ASSERT_NO_FATAL_FAILURE(MakeProgramFolder("/tmp/scriv-notepages-native-XXXXXX"));
     const std::string book = MakeBookFolder("book1", "Notes", "A book of links");
     picture_ = ReadAll(dir_ + "html/edit.gif");
