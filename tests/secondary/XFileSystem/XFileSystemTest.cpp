@@ -254,6 +254,11 @@ TEST(XFileSystemSizes, PiecewiseWritesAndReadsMatchOneWrite)
     }
 }
 
+// A chained cluster's header is a copy of the current header, and writing
+// the new length into the first cluster does not make that header current:
+// the current header keeps the total it had when it became current (0 for a
+// new file, the old length for a file opened to be rewritten), and every
+// cluster chained from it carries that value.
 TEST(XFileSystemSizes, SecondClusterCarriesTheHeaderItWasChainedFrom)
 {
     TempFolder t;
@@ -267,10 +272,40 @@ TEST(XFileSystemSizes, SecondClusterCarriesTheHeaderItWasChainedFrom)
     const Bytes fs = ReadBytes(f + "/fs");
     ASSERT_EQ(fs.size(), 2 * C);
     Bytes first = Header(666, 0, -1, 682, 667);
-    Bytes second = Header(1, 0, 0, -1, 666);
-    EXPECT_TRUE(std::equal(first.begin(), first.end(), fs.begin()));
-    EXPECT_TRUE(std::equal(second.begin(), second.end(), fs.begin() + C));
+    Bytes second = Header(1, 0, 0, -1, 0);
+    EXPECT_EQ(Bytes(fs.begin(), fs.begin() + 16), first);
+    EXPECT_EQ(Bytes(fs.begin() + C, fs.begin() + C + 16), second);
     EXPECT_EQ(fs[C + 16], 0x55);
+}
+
+TEST(XFileSystemSizes, ChainedClustersKeepTheTotalOfTheHeaderTheyWereCopiedFrom)
+{
+    TempFolder t;
+    const std::string f = t.Sub("s");
+    auto x = Mount(f);
+    // A record header written field by field, then a payload of two more
+    // clusters: the first cluster's total grows with every write, the
+    // chained ones keep the 0 of the new file.
+    x->Create(0);
+    for (uint32_t field = 0; field < 4; ++field)
+        x->Write(&field, 4);
+    const Bytes payload = Pattern(1500);
+    x->Write(payload.data(), 1500);
+    x->Close();
+    // A file of 100 bytes opened and rewritten longer: its new clusters carry
+    // the 100 that the first header held when it was opened.
+    MakeFile(*x, Pattern(100, 3));
+    x->Open(3 * C);
+    const Bytes longer = Pattern(1400, 4);
+    x->Write(longer.data(), 1400);
+    const Bytes fs = ReadBytes(f + "/fs");
+    ASSERT_EQ(fs.size(), 6 * C);
+    EXPECT_EQ(Bytes(fs.begin(), fs.begin() + 16), Header(666, 0, -1, C, 1516));
+    EXPECT_EQ(Bytes(fs.begin() + C, fs.begin() + C + 16), Header(666, 0, 0, 2 * C, 0));
+    EXPECT_EQ(Bytes(fs.begin() + 2 * C, fs.begin() + 2 * C + 16), Header(184, 0, C, -1, 0));
+    EXPECT_EQ(Bytes(fs.begin() + 3 * C, fs.begin() + 3 * C + 16), Header(666, 0, -1, 4 * C, 1400));
+    EXPECT_EQ(Bytes(fs.begin() + 4 * C, fs.begin() + 4 * C + 16), Header(666, 0, 3 * C, 5 * C, 100));
+    EXPECT_EQ(Bytes(fs.begin() + 5 * C, fs.begin() + 5 * C + 16), Header(68, 0, 4 * C, -1, 100));
 }
 
 TEST(XFileSystemReads, EndEmptyAndPastTheEnd)
@@ -591,6 +626,8 @@ TEST(XFileSystemDamage, DamagedFreeStackFailsWith21AndNeverHandsOutForeignBytes)
     }
 }
 
+// A stack torn before its top was complete is empty; mounting leaves it as
+// it is, and the first push writes it whole.
 TEST(XFileSystemDamage, TornStackFileStartsEmpty)
 {
     TempFolder t;
@@ -598,8 +635,11 @@ TEST(XFileSystemDamage, TornStackFileStartsEmpty)
     { auto x = Mount(f); }
     WriteBytes(f + "/fsinf0", Bytes{4, 0});
     auto x = Mount(f);
-    EXPECT_EQ(ReadBytes(f + "/fsinf0"), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(ReadBytes(f + "/fsinf0"), (Bytes{4, 0}));
     EXPECT_EQ(x->Create(0), 0);
+    EXPECT_EQ(ReadBytes(f + "/fsinf0"), (Bytes{4, 0}));
+    x->Free();
+    EXPECT_EQ(ReadBytes(f + "/fsinf0"), (Bytes{4, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 // Offsets in the format are signed 32-bit: a host file that would grow past
@@ -609,7 +649,8 @@ TEST(XFileSystemDamage, HostFileCannotGrowPastSigned32BitOffsets)
     TempFolder t;
     const std::string f = t.Sub("s");
     { auto x = Mount(f); }
-    const long long big = 2147483647LL - 600;
+    // Whole clusters up to the last one that still fits below 2^31.
+    const long long big = (2147483647LL / C) * C;
     {
         FILE* fs = std::fopen((f + "/fs").c_str(), "r+b");
         ASSERT_NE(fs, nullptr);
