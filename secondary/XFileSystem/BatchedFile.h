@@ -203,6 +203,16 @@ public:
 
     bool HasPending() const { return !pending.empty(); }
 
+    // True when a collected write touches [offset, offset + n).
+    bool PendingIn(int64_t offset, size_t n) const
+    {
+        const int64_t end = offset + static_cast<int64_t>(n);
+        for (const Segment& s : pending)
+            if (s.start < end && offset < s.End())
+                return true;
+        return false;
+    }
+
     // True when the window or a collected write holds all of [offset, offset + n),
     // which proves that the file (with the collected writes) reaches that far.
     bool Covers(int64_t offset, size_t n) const

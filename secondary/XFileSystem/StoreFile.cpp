@@ -60,6 +60,18 @@ bool StoreFile::Prepare(int64_t offset, size_t n)
     return true;
 }
 
+void StoreFile::Keep(int64_t offset, const void* bytes, size_t n)
+{
+    if (journal && journal->Active() && stream)
+        journal->Keep(slot, Fd(), offset, bytes, n);
+}
+
+void StoreFile::Forgo(int64_t offset, size_t n)
+{
+    if (journal && journal->Active() && stream)
+        journal->Forgo(slot, Fd(), offset, n);
+}
+
 void StoreFile::FlushJournal()
 {
     if (journal)

@@ -38,6 +38,11 @@ public:
     // missing and has the journal record what the range holds now. False
     // when the file cannot be made; the journal's failures are thrown.
     bool Prepare(int64_t offset, size_t n);
+    // Hands the journal what the range holds in the file now, before it is
+    // written (saves reading it back).
+    void Keep(int64_t offset, const void* bytes, size_t n);
+    // The old bytes of the range need not come back (see StoreJournal::Forgo).
+    void Forgo(int64_t offset, size_t n);
     // Hands what the journal recorded to its file (before a write).
     void FlushJournal();
     // Prepare, FlushJournal, then the write itself; false when it fails.

@@ -99,10 +99,11 @@ bool ReadWhole(int fd, std::vector<unsigned char>& out)
 uint32_t NewSalt()
 {
     static uint32_t counter = 0;
+    static const uint32_t process = static_cast<uint32_t>(getpid()) << 16;
     struct timespec t;
     clock_gettime(CLOCK_REALTIME, &t);
-    return static_cast<uint32_t>(t.tv_nsec) ^ (static_cast<uint32_t>(t.tv_sec) * 2654435761u) ^
-           (static_cast<uint32_t>(getpid()) << 16) ^ (++counter * 0x9E3779B9u);
+    return static_cast<uint32_t>(t.tv_nsec) ^ (static_cast<uint32_t>(t.tv_sec) * 2654435761u) ^ process ^
+           (++counter * 0x9E3779B9u);
 }
 
 } // namespace
@@ -152,8 +153,8 @@ void StoreJournal::Begin()
     headerWritten = false;
     salt = NewSalt();
     nextRecord = 0;
-    end = kHeader;
-    buffer.clear();
+    end = 0;
+    ClearBuffer();
     for (FileState& f : files) {
         f.seen = false;
         f.saved.clear();
@@ -161,20 +162,38 @@ void StoreJournal::Begin()
     }
 }
 
-void StoreJournal::Append(const std::vector<unsigned char>& record)
+// Until the header is in the file, the buffer begins with room for it.
+void StoreJournal::ClearBuffer()
 {
-    buffer.insert(buffer.end(), record.begin(), record.end());
-    unsigned char c[4];
-    le::Put32(c, Checksum(salt, record.data(), record.size()));
-    buffer.insert(buffer.end(), c, c + 4);
+    if (buffer.capacity() > static_cast<size_t>(kKeepAtMost))
+        std::vector<unsigned char>().swap(buffer);
+    buffer.assign(headerWritten ? 0 : kHeader, 0);
 }
 
-void StoreJournal::Protect(int file, int storeFd, int64_t offset, size_t n)
+// The record begun at `from` in the buffer gets its checksum.
+void StoreJournal::Seal(size_t from)
+{
+    Put32(buffer, Checksum(salt, buffer.data() + from, buffer.size() - from));
+}
+
+void StoreJournal::Remember(FileState& f, int64_t lo, int64_t hi)
+{
+    auto it = f.saved.upper_bound(lo);
+    if (it != f.saved.begin() && std::prev(it)->second >= lo)
+        --it;
+    while (it != f.saved.end() && it->first <= hi) {
+        lo = std::min(lo, it->first);
+        hi = std::max(hi, it->second);
+        it = f.saved.erase(it);
+    }
+    f.saved[lo] = hi;
+}
+
+StoreJournal::FileState* StoreJournal::See(int file, int storeFd)
 {
     if (!active || file < 0 || static_cast<size_t>(file) >= files.size())
-        return;
+        return nullptr;
     FileState& f = files[static_cast<size_t>(file)];
-    f.fd = storeFd;
     if (!f.seen) {
         f.oldLength = -1;
         if (storeFd >= 0) {
@@ -185,18 +204,47 @@ void StoreJournal::Protect(int file, int storeFd, int64_t offset, size_t n)
         }
         f.seen = true;
         f.record = nextRecord++;
-        std::vector<unsigned char> r;
-        r.push_back(FileRecord);
-        Put16(r, static_cast<uint16_t>(std::min<size_t>(f.name.size(), 0xFFFF)));
-        r.insert(r.end(), f.name.begin(), f.name.begin() + std::min<size_t>(f.name.size(), 0xFFFF));
-        Put64(r, f.oldLength);
-        Append(r);
+        const size_t from = buffer.size();
+        const size_t nameLength = std::min<size_t>(f.name.size(), 0xFFFF);
+        buffer.push_back(FileRecord);
+        Put16(buffer, static_cast<uint16_t>(nameLength));
+        buffer.insert(buffer.end(), f.name.begin(), f.name.begin() + static_cast<long>(nameLength));
+        Put64(buffer, f.oldLength);
+        Seal(from);
     }
+    return &f;
+}
+
+void StoreJournal::Forgo(int file, int storeFd, int64_t offset, size_t n)
+{
+    FileState* f = See(file, storeFd);
+    if (f && n > 0)
+        Remember(*f, offset, offset + static_cast<int64_t>(n));
+}
+
+void StoreJournal::Protect(int file, int storeFd, int64_t offset, size_t n)
+{
+    Record(file, storeFd, offset, n, nullptr);
+}
+
+void StoreJournal::Keep(int file, int storeFd, int64_t offset, const void* bytes, size_t n)
+{
+    Record(file, storeFd, offset, n, static_cast<const unsigned char*>(bytes));
+}
+
+// Records the old bytes of the parts of [offset, offset + n) inside the old
+// length not recorded yet: from `known` (the bytes of the whole range) when
+// given, else read from the file.
+void StoreJournal::Record(int file, int storeFd, int64_t offset, size_t n, const unsigned char* known)
+{
+    FileState* fp = See(file, storeFd);
+    if (!fp)
+        return;
+    FileState& f = *fp;
     const int64_t lo = std::max<int64_t>(offset, 0);
     const int64_t hi = std::min<int64_t>(offset + static_cast<int64_t>(n), f.oldLength);
     if (lo >= hi)
         return;
-    // Old bytes of the parts of [lo, hi) not recorded yet.
     int64_t at = lo;
     auto it = f.saved.upper_bound(at);
     if (it != f.saved.begin() && std::prev(it)->second > at)
@@ -206,46 +254,41 @@ void StoreJournal::Protect(int file, int storeFd, int64_t offset, size_t n)
         const int64_t gapEnd = (next == f.saved.end() || next->first > hi) ? hi : next->first;
         for (int64_t from = at; from < gapEnd;) {
             const size_t count = static_cast<size_t>(std::min<int64_t>(gapEnd - from, kMaxBytesRecord));
-            std::vector<unsigned char> r;
-            r.reserve(15 + count);
-            r.push_back(BytesRecord);
-            Put16(r, f.record);
-            Put64(r, from);
-            Put32(r, static_cast<uint32_t>(count));
-            const size_t head = r.size();
-            r.resize(head + count);
-            size_t done = 0;
-            while (done < count) {
-                const ssize_t got = pread(storeFd, r.data() + head + done, count - done, static_cast<off_t>(from + done));
-                if (got < 0 && errno == EINTR)
-                    continue;
-                if (got <= 0)
-                    Fail();
-                done += static_cast<size_t>(got);
+            const size_t start = buffer.size();
+            buffer.push_back(BytesRecord);
+            Put16(buffer, f.record);
+            Put64(buffer, from);
+            Put32(buffer, static_cast<uint32_t>(count));
+            const size_t head = buffer.size();
+            if (known) {
+                buffer.insert(buffer.end(), known + (from - offset), known + (from - offset) + count);
+            } else {
+                buffer.resize(head + count);
+                size_t done = 0;
+                while (done < count) {
+                    const ssize_t got =
+                        pread(storeFd, buffer.data() + head + done, count - done, static_cast<off_t>(from + done));
+                    if (got < 0 && errno == EINTR)
+                        continue;
+                    if (got <= 0)
+                        Fail();
+                    done += static_cast<size_t>(got);
+                }
             }
-            Append(r);
+            Seal(start);
             from += static_cast<int64_t>(count);
         }
         if (next == f.saved.end() || next->first >= hi)
             break;
         at = std::max(at, next->second);
     }
-    // Remember [lo, hi) as recorded, merged with what it touches.
-    int64_t mlo = lo, mhi = hi;
-    it = f.saved.upper_bound(mlo);
-    if (it != f.saved.begin() && std::prev(it)->second >= mlo)
-        --it;
-    while (it != f.saved.end() && it->first <= mhi) {
-        mlo = std::min(mlo, it->first);
-        mhi = std::max(mhi, it->second);
-        it = f.saved.erase(it);
-    }
-    f.saved[mlo] = mhi;
+    Remember(f, lo, hi);
 }
 
 void StoreJournal::Flush()
 {
-    if (!active || buffer.empty())
+    const size_t headerRoom = headerWritten ? 0 : kHeader;
+    if (!active || buffer.size() <= headerRoom)
         return;
     if (fd < 0) {
         fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -253,20 +296,15 @@ void StoreJournal::Flush()
             Fail();
     }
     if (!headerWritten) {
-        std::vector<unsigned char> all(kMagic, kMagic + 8);
-        Put32(all, salt);
-        Put32(all, Checksum(salt, all.data(), all.size()));
-        all.insert(all.end(), buffer.begin(), buffer.end());
-        if (!storestream::WriteFully(fd, 0, all.data(), all.size()))
-            Fail();
-        headerWritten = true;
-        end = static_cast<int64_t>(all.size());
-    } else {
-        if (!storestream::WriteFully(fd, end, buffer.data(), buffer.size()))
-            Fail();
-        end += static_cast<int64_t>(buffer.size());
+        std::memcpy(buffer.data(), kMagic, 8);
+        le::Put32(buffer.data() + 8, salt);
+        le::Put32(buffer.data() + 12, Checksum(salt, buffer.data(), 12));
     }
-    buffer.clear();
+    if (!storestream::WriteFully(fd, end, buffer.data(), buffer.size()))
+        Fail();
+    headerWritten = true;
+    end += static_cast<int64_t>(buffer.size());
+    ClearBuffer();
 }
 
 void StoreJournal::Invalidate()
@@ -280,7 +318,6 @@ void StoreJournal::Commit()
 {
     if (!active)
         return;
-    buffer.clear();
     if (headerWritten) {
         Invalidate();
         if (end > kKeepAtMost && ftruncate(fd, 0) != 0) {
@@ -289,16 +326,17 @@ void StoreJournal::Commit()
     }
     active = false;
     headerWritten = false;
+    ClearBuffer();
 }
 
 void StoreJournal::Rollback()
 {
     if (!active && !pending)
         return;
-    buffer.clear();
     const bool written = headerWritten || pending;
     active = false;
     headerWritten = false;
+    ClearBuffer();
     if (!written)
         return;
     ++generation;

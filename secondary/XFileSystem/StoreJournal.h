@@ -66,6 +66,11 @@ public:
     // records what must be put back (fd: the file's descriptor, -1 when it
     // does not exist yet and is about to be made). Nothing is written yet.
     void Protect(int file, int fd, int64_t offset, size_t n);
+    // As Protect, when the caller holds what the range holds in the file now.
+    void Keep(int file, int fd, int64_t offset, const void* bytes, size_t n);
+    // The range's old bytes need not come back (its owner knows they are
+    // never read, such as the data of a free cluster about to be reused).
+    void Forgo(int file, int fd, int64_t offset, size_t n);
     // Hands the records gathered by Protect to the journal file; called
     // right before every write of a store file.
     void Flush();
@@ -83,7 +88,11 @@ private:
         std::map<int64_t, int64_t> saved; // old bytes recorded: start -> end
     };
 
-    void Append(const std::vector<unsigned char>& record);
+    FileState* See(int file, int fd);
+    void Record(int file, int fd, int64_t offset, size_t n, const unsigned char* known);
+    void Remember(FileState& f, int64_t lo, int64_t hi);
+    void ClearBuffer();
+    void Seal(size_t from);
     void Invalidate();
     static bool Replay(const std::string& path, const std::vector<unsigned char>& journal);
 
@@ -98,5 +107,5 @@ private:
     uint16_t nextRecord = 0;
     int64_t end = 0;            // where the next record goes
     uint64_t generation = 0;
-    std::vector<unsigned char> buffer; // records not yet in the file
+    std::vector<unsigned char> buffer; // records not yet in the file (after room for the header)
 };

@@ -611,19 +611,27 @@ int32_t XFileSystem::AllocateCluster()
     if (!OnGrid(p))
         Fail(XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
     CheckClusterOffset(p, cls, XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
-    ClusterHeader h;
-    ReadHeader(h, p, readAhead);
+    unsigned char raw[HeaderSize];
+    if (!hostIO.Read(p, raw, HeaderSize, readAhead))
+        Fail(XFS_NO_CLUSTER, kNoCluster, __LINE__);
+    const ClusterHeader h = DecodeHeader(raw);
     if (h.cls != cls || InLiveFile(p, h, cls))
         Fail(XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
-    if (h.next == -1)
-        return p;
-    ClusterHeader n;
-    ReadChainHeader(n, h.next, cls, readAhead);
-    if (n.previous != p)
-        Fail(XFS_BROKEN_LINK, kBrokenLink, __LINE__);
-    if (!OnGrid(h.next) || InLiveFile(h.next, n, cls))
-        Fail(XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
-    PushFree(h.next, cls);
+    // The successor goes on the stack in place of the cluster taken.
+    if (h.next != -1) {
+        ClusterHeader n;
+        ReadChainHeader(n, h.next, cls, readAhead);
+        if (n.previous != p)
+            Fail(XFS_BROKEN_LINK, kBrokenLink, __LINE__);
+        if (!OnGrid(h.next) || InLiveFile(h.next, n, cls))
+            Fail(XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
+        PushFree(h.next, cls);
+    }
+    // What a free cluster's data area held is never read again: an
+    // operation undone needs only its header back, which was just read.
+    if (!hostIO.PendingIn(p, HeaderSize))
+        hostFile.Keep(p, raw, HeaderSize);
+    hostFile.Forgo(static_cast<int64_t>(p) + HeaderSize, ClusterSize(cls));
     return p;
 }
 

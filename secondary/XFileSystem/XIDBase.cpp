@@ -140,14 +140,19 @@ int32_t XIDBase::Get(uint32_t id, bool wantNode)
     return le::GetS32(b + (wantNode ? 8 : 0));
 }
 
-// The record written as removed and the id pushed on the removed-id stack.
+// The record written as removed and the id pushed on the removed-id stack;
+// the journal learns of all three ranges before the first is written.
 void XIDBase::MarkRemoved(uint32_t id)
 {
     const int32_t n = ReadFreeCount();
+    const int64_t record = static_cast<int64_t>(id - 1) * RecordSize;
+    const int64_t entry = 4 * (static_cast<int64_t>(n) + 1);
+    if (!records.Prepare(record, RecordSize) || !removed.Prepare(entry, 4) || !removed.Prepare(0, 4))
+        throw static_cast<int>(XFS_WRITE_FAILED);
     WriteRecord(id, -1, -1, 0);
     unsigned char b[4];
     le::PutS32(b, static_cast<int32_t>(id));
-    Write(removed, 4 * (static_cast<int64_t>(n) + 1), b, 4);
+    Write(removed, entry, b, 4);
     WriteFreeCount(n + 1);
 }
 

@@ -827,3 +827,91 @@ TEST(XFileSystemLayout, UnreadableHostFileIsRefusedNotTruncated)
     ASSERT_EQ(chmod((f + "/fs").c_str(), 0600), 0);
     EXPECT_EQ(FileSize(f + "/fs"), static_cast<long long>(C));
 }
+
+// A geometry that the clusters of "fs" contradict (written into a store made
+// with 666) refuses every write before anything is written; what can still
+// be read under it reads.
+TEST(XFileSystemDamage, GeometryThatFsContradictsRefusesEveryWrite)
+{
+    struct Case {
+        const char* what;
+        int32_t base;
+        int16_t firstUsed; // written into the first cluster's header
+    };
+    const std::vector<Case> cases = {
+        {"base 667", 667, 100},
+        {"base 32767", 32767, 100},
+        {"base 333", 333, 100},
+        {"first header holds more than its cluster", 666, 700},
+    };
+    for (const Case& c : cases) {
+        TempFolder t;
+        const std::string f = t.Sub("s");
+        {
+            auto x = Mount(f);
+            MakeFile(*x, Pattern(100));
+            MakeFile(*x, Pattern(1500, 2));
+            x->Open(0);
+            x->Free();
+        }
+        Bytes g;
+        Append32(g, static_cast<uint32_t>(c.base));
+        g.push_back(0);
+        WriteBytes(f + "/fsclsize", g);
+        Bytes fs = ReadBytes(f + "/fs");
+        fs[0] = static_cast<unsigned char>(c.firstUsed);
+        fs[1] = static_cast<unsigned char>(c.firstUsed >> 8);
+        WriteBytes(f + "/fs", fs);
+        const Bytes stack = ReadBytes(f + "/fsinf0");
+        auto x = Mount(f);
+        EXPECT_EQ(x->BaseClusterSize(), c.base) << c.what;
+        if (c.base == 667) {
+            x->Open(C);
+            EXPECT_EQ(ReadAll(*x, 100), Pattern(100, 2)) << c.what;
+        }
+        EXPECT_EQ(ThrownCode([&] { x->Create(0); }), 16) << c.what;
+        const Bytes more = Pattern(10);
+        if (ThrownCode([&] { x->Open(0); }) == -1) {
+            EXPECT_EQ(ThrownCode([&] { x->Write(more.data(), 10); }), 16) << c.what;
+            EXPECT_EQ(ThrownCode([&] { x->Free(); }), 16) << c.what;
+        }
+        EXPECT_EQ(ReadBytes(f + "/fs"), fs) << c.what;
+        EXPECT_EQ(ReadBytes(f + "/fsinf0"), stack) << c.what;
+    }
+}
+
+// Stack tops near the end of the signed 32-bit range fail with 21 without
+// any arithmetic passing it (the sanitizer build checks that).
+TEST(XFileSystemDamage, StackTopsAtTheEndOfTheOffsetsFailWith21)
+{
+    TempFolder t;
+    const std::string f = t.Sub("s");
+    {
+        auto x = Mount(f);
+        MakeFile(*x, Pattern(100));
+    }
+    // A top past the end of its file: both taking and giving back refuse it.
+    Bytes top;
+    Append32(top, 0x7FFFFFFCu);
+    WriteBytes(f + "/fsinf0", top);
+    {
+        auto x = Mount(f);
+        EXPECT_EQ(ThrownCode([&] { x->Create(0); }), 21);
+        x->Open(0);
+        EXPECT_EQ(ThrownCode([&] { x->Free(); }), 21);
+    }
+    // A stack file that really reaches that far (sparse): the next entry
+    // would lie past the offsets.
+    {
+        FILE* s = std::fopen((f + "/fsinf0").c_str(), "r+b");
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(ftruncate(fileno(s), 0x7FFFFFFCLL), 0);
+        const Bytes near{0xF8, 0xFF, 0xFF, 0x7F};
+        std::fwrite(near.data(), 1, 4, s);
+        std::fclose(s);
+    }
+    auto x = Mount(f);
+    x->Open(0);
+    EXPECT_EQ(ThrownCode([&] { x->Free(); }), 21);
+    EXPECT_EQ(FileSize(f + "/fsinf0"), 0x7FFFFFFCLL);
+}
