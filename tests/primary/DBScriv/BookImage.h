@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -98,16 +99,27 @@ inline std::map<uint32_t, std::vector<int64_t>> Chains(const Image& image, const
   return chains;
 }
 
+// A 64-bit digest of bytes: texts and pictures are compared by length and digest.
+inline uint64_t Digest(const void* data, size_t n) {
+  const unsigned char* p = static_cast<const unsigned char*>(data);
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 31;
+  }
+  for (; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+  return h ^ (h >> 29);
+}
+
 inline void Units(std::ostringstream& o, const StringXP<char16_t>& s) {
-  o << s.Length() << ':';
-  for (uint32_t i = 0; i < s.Length(); ++i) o << static_cast<unsigned>(s.c_str()[i]) << ',';
-  o << ';';
+  o << s.Length() << ':' << std::hex << Digest(s.c_str(), 2 * static_cast<size_t>(s.Length())) << std::dec << ';';
 }
 
 inline void Block(std::ostringstream& o, const VectorXP<unsigned char>& b) {
-  o << b.Count() << ':';
-  for (uint32_t i = 0; i < b.Count(); ++i) o << static_cast<unsigned>(b.Data()[i]) << ',';
-  o << ';';
+  o << b.Count() << ':' << std::hex << Digest(b.Data(), b.Count()) << std::dec << ';';
 }
 
 // Every field of a note (times left out: they are stamped when stored).
