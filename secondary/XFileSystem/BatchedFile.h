@@ -284,16 +284,7 @@ private:
                 return 0;
             return std::fread(buffer, 1, n, file);
         }
-        size_t done = 0;
-        while (done < n) {
-            const ssize_t r = pread(fd, buffer + done, n - done, static_cast<off_t>(offset + done));
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0)
-                break;
-            done += static_cast<size_t>(r);
-        }
-        return done;
+        return storestream::ReadUpTo(fd, offset, buffer, n);
     }
 
     bool RawWrite(int64_t offset, const unsigned char* data, size_t n)

@@ -83,16 +83,7 @@ bool ReadWhole(int fd, std::vector<unsigned char>& out)
     if (fstat(fd, &st) != 0)
         return false;
     out.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t r = pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(done));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            break;
-        done += static_cast<size_t>(r);
-    }
-    out.resize(done);
+    out.resize(storestream::ReadUpTo(fd, 0, out.data(), out.size()));
     return true;
 }
 
@@ -264,16 +255,8 @@ void StoreJournal::Record(int file, int storeFd, int64_t offset, size_t n, const
                 buffer.insert(buffer.end(), known + (from - offset), known + (from - offset) + count);
             } else {
                 buffer.resize(head + count);
-                size_t done = 0;
-                while (done < count) {
-                    const ssize_t got =
-                        pread(storeFd, buffer.data() + head + done, count - done, static_cast<off_t>(from + done));
-                    if (got < 0 && errno == EINTR)
-                        continue;
-                    if (got <= 0)
-                        Fail();
-                    done += static_cast<size_t>(got);
-                }
+                if (storestream::ReadUpTo(storeFd, from, buffer.data() + head, count) != count)
+                    Fail();
             }
             Seal(start);
             from += static_cast<int64_t>(count);

@@ -39,6 +39,25 @@ inline bool WriteFully(int fd, int64_t offset, const void* data, size_t n)
     return true;
 }
 
+// Reads up to n bytes at an offset of a descriptor; fewer only at the end of
+// the file or on failure.
+inline size_t ReadUpTo(int fd, int64_t offset, void* buffer, size_t n)
+{
+    if (offset < 0 || fd < 0)
+        return 0;
+    unsigned char* p = static_cast<unsigned char*>(buffer);
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t r = pread(fd, p + done, n - done, static_cast<off_t>(offset + done));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        done += static_cast<size_t>(r);
+    }
+    return done;
+}
+
 // Opens a file for update ("r+b"); when it does not exist, creates it. The
 // creation is exclusive ("x"), so a file that exists but cannot be opened
 // for update is never truncated by it.
@@ -106,19 +125,7 @@ inline int64_t DirectLength(FILE* f)
 
 inline bool DirectReadAt(FILE* f, int64_t offset, void* buffer, size_t n)
 {
-    if (offset < 0)
-        return false;
-    unsigned char* p = static_cast<unsigned char*>(buffer);
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t r = pread(fileno(f), p + done, n - done, static_cast<off_t>(offset + done));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        done += static_cast<size_t>(r);
-    }
-    return true;
+    return ReadUpTo(fileno(f), offset, buffer, n) == n;
 }
 
 inline bool DirectWriteAt(FILE* f, int64_t offset, const void* data, size_t n)
