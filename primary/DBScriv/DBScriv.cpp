@@ -292,7 +292,7 @@ void DBScriv::DeleteNote(uint32_t noteId, bool storeOnly) {
   // The note goes, and with it its id from its category when the category
   // is there and lists it; otherwise that is reported once the note is gone.
   NoteCategory* category = nullptr;
-  for (uint32_t i = 0; i < CategoryList->Count(); ++i)
+  for (uint32_t i = 0; i < CategoryList->Count() && !category; ++i)
     if (CategoryList->At(i).id == categoryId) category = &CategoryList->At(i);
   NoteCategory copy;
   bool listed = false;

@@ -263,6 +263,9 @@ bool XContainer::GetById(uint32_t id, XObject& object)
     }
     CloseOnFailure guard(s);
     ReadObject(object);
+    // A record that names another id was reached through a damaged index.
+    if (object.id != id)
+        throw kDamagedObject;
     return s.Close();
 }
 

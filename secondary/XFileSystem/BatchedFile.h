@@ -109,6 +109,11 @@ public:
             return true;
         const unsigned char* p = static_cast<const unsigned char*>(data);
         const int64_t end = offset + static_cast<int64_t>(n);
+        // What the file holds there, when the window has it, goes to the
+        // journal now: it need not be read back before the write.
+        if (guard && direct && windowStart >= 0 && offset >= windowStart &&
+            end <= windowStart + static_cast<int64_t>(windowSize) && !PendingIn(offset, n))
+            guard->Keep(offset, window.get() + (offset - windowStart), n);
         if (windowStart >= 0)
             Overlay(window.get(), windowSize, windowStart, offset, p, n);
         if (length >= 0 && end > length)

@@ -149,7 +149,6 @@ void StoreJournal::Begin()
     for (FileState& f : files) {
         f.seen = false;
         f.saved.clear();
-        f.fd = -1;
     }
 }
 

@@ -84,7 +84,6 @@ private:
         bool seen = false;      // in this operation
         int64_t oldLength = -1; // -1: did not exist
         uint16_t record = 0;    // index of its file record
-        int fd = -1;            // the descriptor it was last written through
         std::map<int64_t, int64_t> saved; // old bytes recorded: start -> end
     };
 

@@ -405,10 +405,12 @@ std::string DamageCampaign::RunCase(uint32_t seed, bool verbose) {
       } catch (...) {
         added = 0;
       }
+      if (verbose) std::cout << "  added note " << added << " to category " << addedCategory << "\n";
       try {
         db->SelectCategory(CategoryList->At(r.Below(CategoryList->Count())).id);
         if (RecordList->Count() > 0) {
           const uint32_t victim = RecordList->At(r.Below(RecordList->Count())).id;
+          if (verbose) std::cout << "  deleting note " << victim << "\n";
           db->DeleteNote(victim, false);
           deleted = victim;
         }
