@@ -133,14 +133,6 @@ XFileSystem::XFileSystem(const char* folderPath, uint8_t mode, int32_t bufSize, 
     zeros.assign(static_cast<size_t>(ClusterSize(maximumClass)) + HeaderSize, 0);
 }
 
-// The streams go before the own buffers they may still flush from.
-XFileSystem::~XFileSystem()
-{
-    for (auto& f : stackFiles)
-        f->Close();
-    hostFile.Close();
-}
-
 // Opens "fs" and the stacks that exist; a new store makes them (each stack
 // with its zero top). A file that exists but cannot be opened is refused,
 // never made afresh over the old one.

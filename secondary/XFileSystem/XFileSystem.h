@@ -59,7 +59,7 @@ public:
     // of them exists); false: open only what exists.
     XFileSystem(const char* folder, uint8_t bufferMode, int32_t bufferSize, int32_t baseClusterSize,
                 uint8_t maximumClass, bool mayCreate = true);
-    ~XFileSystem();
+    ~XFileSystem() = default;
     XFileSystem(const XFileSystem&) = delete;
     XFileSystem& operator=(const XFileSystem&) = delete;
 
@@ -146,11 +146,12 @@ private:
 
     int32_t baseClusterSize;
     uint8_t maximumClass;
+    // The own stream buffers (modes 3 and 4) outlive the streams that use them.
+    std::vector<char> hostBuffer;
+    std::vector<std::vector<char>> stackBuffers;
     StoreFile geometryFile;
     StoreFile hostFile;
     std::vector<std::unique_ptr<StoreFile>> stackFiles;
-    std::vector<char> hostBuffer;
-    std::vector<std::vector<char>> stackBuffers;
     // Call-scoped reads and collected writes of "fs" and of each stack.
     BatchedFile hostIO;
     std::vector<BatchedFile> stackIO;
