@@ -166,17 +166,27 @@ void StoreJournal::Seal(size_t from)
     Put32(buffer, Checksum(salt, buffer.data() + from, buffer.size() - from));
 }
 
+// Marks [lo, hi) as recorded, merged with the ranges it overlaps or touches
+// (most often it continues the range recorded last, which then grows in place).
 void StoreJournal::Remember(FileState& f, int64_t lo, int64_t hi)
 {
     auto it = f.saved.upper_bound(lo);
-    if (it != f.saved.begin() && std::prev(it)->second >= lo)
-        --it;
+    if (it != f.saved.begin() && std::prev(it)->second >= lo) {
+        auto grown = std::prev(it);
+        if (grown->second >= hi)
+            return;
+        grown->second = hi;
+        while (it != f.saved.end() && it->first <= grown->second) {
+            grown->second = std::max(grown->second, it->second);
+            it = f.saved.erase(it);
+        }
+        return;
+    }
     while (it != f.saved.end() && it->first <= hi) {
-        lo = std::min(lo, it->first);
         hi = std::max(hi, it->second);
         it = f.saved.erase(it);
     }
-    f.saved[lo] = hi;
+    f.saved.emplace_hint(it, lo, hi);
 }
 
 StoreJournal::FileState* StoreJournal::See(int file, int storeFd)
@@ -239,6 +249,8 @@ void StoreJournal::Record(int file, int storeFd, int64_t offset, size_t n, const
     auto it = f.saved.upper_bound(at);
     if (it != f.saved.begin() && std::prev(it)->second > at)
         at = std::prev(it)->second;
+    if (at >= hi)
+        return; // all of it recorded already
     while (at < hi) {
         auto next = f.saved.lower_bound(at);
         const int64_t gapEnd = (next == f.saved.end() || next->first > hi) ? hi : next->first;
