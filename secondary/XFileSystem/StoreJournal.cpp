@@ -6,6 +6,7 @@
 #include "secondary/XFileSystem/XFileSystem.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -85,6 +86,24 @@ bool ReadWhole(int fd, std::vector<unsigned char>& out)
     out.resize(static_cast<size_t>(st.st_size));
     out.resize(storestream::ReadUpTo(fd, 0, out.data(), out.size()));
     return true;
+}
+
+// The only files a journal may name: a store file in a folder beside the
+// journal ("notes/fs"). Anything else (a path going elsewhere) ends the
+// journal there, so that a journal from outside cannot touch other files.
+bool StoreFileName(const std::string& name)
+{
+    const size_t slash = name.find('/');
+    if (slash == 0 || slash == std::string::npos || name.find('/', slash + 1) != std::string::npos)
+        return false;
+    for (size_t i = 0; i < slash; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])) && name[i] != '_' && name[i] != '-')
+            return false;
+    const std::string file = name.substr(slash + 1);
+    if (file == "fsclsize" || file == "fs" || file == "xtdata" || file == "xidbata" || file == "xidrbata")
+        return true;
+    return file.size() > 5 && file.compare(0, 5, "fsinf") == 0 &&
+           file.find_first_not_of("0123456789", 5) == std::string::npos;
 }
 
 uint32_t NewSalt()
@@ -391,15 +410,17 @@ bool StoreJournal::Replay(const std::string& journalPath, const std::vector<unsi
             break;
         if (p[0] == FileRecord) {
             const size_t nameLength = le::Get16(p + 1);
-            std::string name(reinterpret_cast<const char*>(p + 3), nameLength);
-            if (name.empty() || name[0] != '/')
-                name = base + "/" + name;
-            fileRecords.push_back(File{name, Get64(p + 3 + nameLength)});
+            const std::string name(reinterpret_cast<const char*>(p + 3), nameLength);
+            const int64_t oldLength = Get64(p + 3 + nameLength);
+            if (!StoreFileName(name) || oldLength < -1)
+                break;
+            fileRecords.push_back(File{base + "/" + name, oldLength});
         } else {
             const size_t file = le::Get16(p + 1);
-            if (file >= fileRecords.size())
+            const int64_t offset = Get64(p + 3);
+            if (file >= fileRecords.size() || offset < 0)
                 break;
-            bytesRecords.push_back(Bytes{file, Get64(p + 3), p + 15, static_cast<size_t>(le::Get32(p + 11))});
+            bytesRecords.push_back(Bytes{file, offset, p + 15, static_cast<size_t>(le::Get32(p + 11))});
         }
         at += size + 4;
     }

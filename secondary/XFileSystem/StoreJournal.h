@@ -13,16 +13,17 @@
 //   header, 16 bytes:  "SCRVJNL1", salt (u32, new for every operation),
 //                      checksum of the first 12 bytes (u32)
 //   then records, each followed by its checksum (u32):
-//     1 file:   kind 1 (u8), name length (u16), the name (a path relative to
-//               the journal's folder), length before the operation (i64;
-//               -1 when the file did not exist)
+//     1 file:   kind 1 (u8), name length (u16), the name (a store file of a
+//               folder beside the journal: "notes/fs", "cat/fsinf0", ...),
+//               length before the operation (i64; -1 when the file did not
+//               exist)
 //     2 bytes:  kind 2 (u8), file (u16: index of its file record, in the
 //               order the file records appear), offset (i64), count (u32),
 //               then the old bytes
 //
 // A checksum covers the salt and its record. Putting back reads records up
-// to the first one that is cut short or fails its checksum (it, and all
-// after it, protect writes that never began): it writes the old bytes back,
+// to the first one that is cut short, fails its checksum (it, and all after
+// it, protect writes that never began) or names anything but a store file: it writes the old bytes back,
 // last record first, then cuts every file to its old length and removes the
 // files that did not exist. A header of zeros (or none) is a journal with
 // nothing to put back. The file is kept between operations (its header
@@ -50,7 +51,8 @@ public:
     // one with nothing to put back, which is left as it is).
     static bool Recover(const std::string& path);
 
-    // A store file that operations write (full path); its index for Protect.
+    // A store file that operations write (full path; only store files of
+    // folders beside the journal can be put back); its index for Protect.
     int Register(const std::string& filePath);
 
     void Begin();

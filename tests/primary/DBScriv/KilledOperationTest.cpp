@@ -245,6 +245,34 @@ TEST_F(KilledOperationTest, TornOrForeignJournalNeverDamagesTheBook) {
   }
 }
 
+// A journal whose records name a file outside the book's stores (a book
+// from elsewhere) is not followed there: that file stays as it is.
+TEST_F(KilledOperationTest, JournalNamingAFileOutsideTheStoresLeavesItAlone) {
+  MakeBook();
+  const std::string before = Shows();
+  const std::string victim = root + "/victim";
+  bookimage::WriteFile(victim, Bytes(100, 'v'));
+  Bytes journal;
+  {
+    StoreJournal j(book + "/fsjournal");
+    const int file = j.Register(victim);
+    j.Begin();
+    FILE* f = std::fopen(victim.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    j.Protect(file, fileno(f), 0, 100);
+    j.Flush();
+    std::fclose(f);
+    // What putting it back would undo: the file changed and grown.
+    bookimage::WriteFile(victim, Bytes(300, 'x'));
+    journal = bookimage::ReadFile(book + "/fsjournal");
+    j.Commit();
+  }
+  bookimage::WriteFile(book + "/fsjournal", journal);
+  ASSERT_GT(bookimage::ReadFile(book + "/fsjournal").size(), 16u);
+  EXPECT_EQ(Shows(), before);
+  EXPECT_EQ(bookimage::ReadFile(victim), Bytes(300, 'x'));
+}
+
 // A journal that cannot be put back (a file it names cannot be written)
 // keeps the book closed instead of showing it half changed.
 TEST_F(KilledOperationTest, JournalThatCannotBePutBackKeepsTheBookClosed) {
