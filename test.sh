@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the tests need, then builds and runs every test:
-#  1. the normal build: headless tests in parallel, then the native ones one at a time, each on
-#     a desktop of its own (a private Xvfb with the openbox window manager, which the test starts);
-#  2. a build under AddressSanitizer + UndefinedBehaviorSanitizer, headless tests;
+#  1. the normal build: headless tests in parallel (the store's damage and kill campaigns,
+#     label "campaign", among them: about 40 s each), then the native ones one at a time, each
+#     on a desktop of its own (a private Xvfb with the openbox window manager, which the test
+#     starts);
+#  2. a build under AddressSanitizer + UndefinedBehaviorSanitizer, headless tests (the
+#     campaigns included);
 #  3. a clang build of the fuzz targets, each run for a bounded time.
 set -uo pipefail
 cd "$(dirname "$0")"

@@ -3,7 +3,9 @@
 // folder with its "cat" and "notes" stores.
 #include "bench/DBScrivBook.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <stdexcept>
@@ -40,8 +42,9 @@ LoadTally Tally() {
 
 class DBScrivBook : public BenchBook {
  public:
+  explicit DBScrivBook(bool syncChanges) : sync_(syncChanges) {}
   ~DBScrivBook() override { Close(); }
-  std::string Name() const override { return "DBScriv"; }
+  std::string Name() const override { return sync_ ? "DBScriv+fdatasync" : "DBScriv"; }
 
   void Create(const std::string& folder, int categories) override {
     MakeFolder(folder);
@@ -58,6 +61,7 @@ class DBScrivBook : public BenchBook {
 
   void Open(const std::string& folder) override {
     Close();
+    folder_ = folder;
     CurrentDB = new DBScriv(StringXP<char>(folder.c_str()));
     LoadIds();
   }
@@ -85,7 +89,9 @@ class DBScrivBook : public BenchBook {
   std::uint64_t AddNote(const GenNote& g) override {
     if (!prepared_) Prepare(g);
     std::unique_ptr<RecordedNote> n(std::move(prepared_));
-    return CurrentDB->AddNote(n.get());
+    const std::uint64_t id = CurrentDB->AddNote(n.get());
+    Synced();
+    return id;
   }
 
   void Trim() override { RecordList->Clear(); }
@@ -110,6 +116,7 @@ class DBScrivBook : public BenchBook {
     std::memcpy(f.second.Data(), extra.content->data(), extra.content->size());
     n.files.push_back(std::move(f));
     CurrentDB->UpdateNote(n);
+    Synced();
   }
 
   void ShrinkNote(std::uint64_t id) override {
@@ -118,6 +125,7 @@ class DBScrivBook : public BenchBook {
     if (n.files.empty()) return;
     n.files.pop_back();
     CurrentDB->UpdateNote(n);
+    Synced();
   }
 
   LoadTally Search(const std::string& word, bool inTitle) override {
@@ -128,19 +136,36 @@ class DBScrivBook : public BenchBook {
     return Tally();
   }
 
-  void DeleteNote(std::uint64_t id) override { CurrentDB->DeleteNote(static_cast<uint32_t>(id), false); }
+  void DeleteNote(std::uint64_t id) override {
+    CurrentDB->DeleteNote(static_cast<uint32_t>(id), false);
+    Synced();
+  }
 
  private:
   void LoadIds() {
     ids_.clear();
     for (uint32_t i = 0; i < CategoryList->Count(); ++i) ids_.push_back(CategoryList->At(i).id);
   }
+  // The files a change writes reach the disk.
+  void Synced() {
+    if (!sync_) return;
+    for (const char* f : {"fsjournal", "cat/fs", "cat/fsinf0", "cat/xidbata", "cat/xidrbata", "notes/fs",
+                          "notes/fsinf0", "notes/xidbata", "notes/xidrbata"}) {
+      const int fd = ::open((folder_ + "/" + f).c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      if (fdatasync(fd) != 0) throw std::runtime_error(std::string("fdatasync failed: ") + f);
+      ::close(fd);
+    }
+  }
+
+  bool sync_;
+  std::string folder_;
   std::vector<uint32_t> ids_;
   std::unique_ptr<RecordedNote> prepared_;
 };
 
 }  // namespace
 
-std::unique_ptr<BenchBook> MakeDBScrivBook() { return std::make_unique<DBScrivBook>(); }
+std::unique_ptr<BenchBook> MakeDBScrivBook(bool syncChanges) { return std::make_unique<DBScrivBook>(syncChanges); }
 
 }  // namespace bench

@@ -7,7 +7,9 @@
 #include "bench/BenchBook.h"
 
 namespace bench {
-std::unique_ptr<BenchBook> MakeDBScrivBook();
+// syncChanges: every change ends with an fdatasync of the book's files (to
+// measure what that would cost; DBScriv itself does not sync).
+std::unique_ptr<BenchBook> MakeDBScrivBook(bool syncChanges = false);
 }
 
 #endif

@@ -2,7 +2,10 @@
 // plain files on generated books and prints the time of each step with its
 // ratio to SQLite; with --results it also writes the tables to a Markdown file.
 //
-//   notedb_bench [--results FILE] [--dir FOLDER] [--only NAME] [N ...]
+//   notedb_bench [--results FILE] [--dir FOLDER] [--only NAME] [--fdatasync] [N ...]
+//
+// --fdatasync adds a DBScriv column whose every change ends with an
+// fdatasync of the book's files (what durability against power loss would cost).
 //
 // N defaults to 1000 and 10000 notes. Each note has about 10 KB of HTML and
 // 0 to 3 pictures of 100 KB; the book has 10 categories.
@@ -266,14 +269,16 @@ void WriteResults(const std::string& path, const std::string& tables) {
 
 int main(int argc, char** argv) {
   std::string results, dir, only;
+  bool withSync = false;
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--results" && i + 1 < argc) results = argv[++i];
     else if (a == "--dir" && i + 1 < argc) dir = argv[++i];
     else if (a == "--only" && i + 1 < argc) only = argv[++i];
+    else if (a == "--fdatasync") withSync = true;
     else if (a == "-h" || a == "--help") {
-      std::cout << "usage: notedb_bench [--results FILE] [--dir FOLDER] [--only NAME] [N ...]\n";
+      std::cout << "usage: notedb_bench [--results FILE] [--dir FOLDER] [--only NAME] [--fdatasync] [N ...]\n";
       return 0;
     } else {
       int n = atoi(a.c_str());
@@ -302,6 +307,7 @@ int main(int argc, char** argv) {
       std::vector<Figures> all;
       std::vector<std::unique_ptr<BenchBook>> books;
       books.push_back(MakeDBScrivBook());
+      if (withSync) books.push_back(MakeDBScrivBook(true));
       books.push_back(std::make_unique<SqliteBook>());
       books.push_back(std::make_unique<PlainFilesBook>());
       for (auto& b : books) {

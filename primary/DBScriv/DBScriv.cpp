@@ -1,8 +1,8 @@
 // The open book: its two stores, CategoryList and RecordList, and every
-// change of categories and notes (see DBScriv.h). A change goes to the store
-// first and is then copied into the lists; where a later step of a change
-// fails, the earlier steps are undone where they can be, so that no note is
-// left outside every category.
+// change of categories and notes (see DBScriv.h). A change is checked first,
+// then all its store writes run as one operation of the book's journal, and
+// only when that has ended are the lists changed to match; a failure in the
+// middle puts every store file back and leaves the lists as they were.
 #include "primary/DBScriv/DBScriv.h"
 
 #include <algorithm>
@@ -27,6 +27,7 @@ const unsigned kLineDeleteNotInCategory = 521;
 const unsigned kLineDamagedRecord = 600;
 
 const int32_t kClusterSize = 666;
+const char* const kJournal = "/fsjournal";
 
 [[noreturn]] void LogAndThrow(unsigned line, const char* text) {
   AppendErrorLog(kSource, line, text);
@@ -49,10 +50,16 @@ void TryUndo(F undo) {
 
 DBScriv::DBScriv(StringXP<char> bookFolder) {
   const std::string folder = bookFolder.ToStdString();
+  // A change the program died in the middle of is put back before anything is read.
+  StoreJournal::Recover(folder + kJournal);
   categories.reset(new XContainer(folder + "/cat", kClusterSize));
   notes.reset(new XContainer(folder + "/notes", kClusterSize));
+  journal.reset(new StoreJournal(folder + kJournal));
+  categories->AttachJournal(journal.get());
+  notes->AttachJournal(journal.get());
   notes->factory = NewNoteObject;
   notes->matches = NoteMatches;
+  notes->idTaken = [this](uint32_t id) { return NoteIdListed(id); };
   categories->factory = NewCategoryObject;
   std::unique_ptr<CATEGORY_TRANSACTION> c(new CATEGORY_TRANSACTION(categories.get()));
   std::unique_ptr<RECORDS_TRANSACTION> r(new RECORDS_TRANSACTION(notes.get()));
@@ -114,12 +121,47 @@ DBScriv::ReadResult DBScriv::ReadOne(XContainer& store, uint32_t id, XContainer:
   return Damaged;
 }
 
+template <typename F>
+void DBScriv::Atomically(F body) {
+  journal->Begin();
+  try {
+    body();
+    journal->Commit();
+  } catch (...) {
+    TryUndo([&] { journal->Rollback(); });
+    throw;
+  }
+}
+
+bool DBScriv::NoteIdListed(uint32_t id) const {
+  if (id > highestListedNote) return false;
+  for (uint32_t i = 0; i < CategoryList->Count(); ++i)
+    for (uint32_t listed : CategoryList->At(i).noteIds)
+      if (listed == id) return true;
+  return false;
+}
+
+void DBScriv::NoteIdsListed(const NoteCategory& category) {
+  for (uint32_t id : category.noteIds) highestListedNote = std::max(highestListedNote, id);
+}
+
+std::vector<uint32_t> DBScriv::AllIds(XContainer& store) {
+  uint32_t count = store.Storage().Count();
+  if (store.Storage().IsTornId(count + 1)) ++count;
+  std::vector<uint32_t> ids;
+  ids.reserve(count);
+  for (uint32_t i = 1; i <= count; ++i) ids.push_back(i);
+  return ids;
+}
+
 void DBScriv::LoadCategories() {
   damaged.clear();
   CategoryList->Clear();
-  for (uint32_t i = 1; i <= categories->Storage().Count(); ++i) {
-    std::unique_ptr<XContainer::XObject> c(NewCategoryObject());
+  highestListedNote = 0;
+  for (uint32_t i : AllIds(*categories)) {
+    std::unique_ptr<NoteCategory> c(static_cast<NoteCategory*>(NewCategoryObject()));
     if (ReadOne(*categories, i, *c, true) != ReadOk) continue;
+    NoteIdsListed(*c);
     CategoryList->elements.push_back(c.get());
     c.release();
   }
@@ -158,16 +200,23 @@ void DBScriv::SelectCategory(uint32_t categoryId) {
 }
 
 uint32_t DBScriv::AddCategory(NoteCategory* category) {
-  const uint32_t id = categories->Add(*category);
+  uint32_t id = 0;
+  Atomically([&] { id = categories->Add(*category); });
   std::unique_ptr<XContainer::XObject> copy(CategoryList->Clone(*category));
   CategoryList->elements.push_back(copy.get());
   copy.release();
+  NoteIdsListed(*category);
   return id;
 }
 
 void DBScriv::UpdateCategory(NoteCategory category) {
-  categories->Update(category);
-  CategoryList->At(CategoryList->FindIndex(category.id)).CopyFrom(category);
+  uint32_t i = 0;
+  Atomically([&] {
+    categories->Update(category);
+    i = CategoryList->FindIndex(category.id);
+  });
+  CategoryList->At(i).CopyFrom(category);
+  NoteIdsListed(category);
 }
 
 void DBScriv::RemoveFromRecordList(uint32_t noteId) {
@@ -185,83 +234,86 @@ void DBScriv::RemoveFromRecordList(uint32_t noteId) {
 void DBScriv::DeleteCategory(uint32_t categoryId) {
   NoteCategory copy;
   copy.CopyFrom(CategoryList->At(CategoryList->FindIndex(categoryId)));
-  categories->RemoveById(categoryId);
+  // The category and every note its id list names go, each once; a note
+  // that is already missing is passed over. Any other failure keeps them all.
+  Atomically([&] {
+    categories->RemoveById(categoryId);
+    std::set<uint32_t> done;
+    for (uint32_t noteId : copy.noteIds) {
+      if (!done.insert(noteId).second) continue;
+      try {
+        notes->RemoveById(noteId);
+      } catch (const char* text) {
+        if (!IsNoObject(text)) throw;
+      }
+    }
+  });
   {
     const uint32_t i = CategoryList->FindIndex(categoryId);
     delete CategoryList->elements[i];
     CategoryList->elements.erase(CategoryList->elements.begin() + i);
   }
   currentCategory = 0;
-  // Every note the id list names goes, each once. A note that is already
-  // missing is passed over, and a note that cannot be removed does not keep
-  // the others: the first such failure is reported after all were tried.
-  std::set<uint32_t> done;
-  std::exception_ptr failure;
-  for (uint32_t noteId : copy.noteIds) {
-    if (!done.insert(noteId).second) continue;
-    try {
-      notes->RemoveById(noteId);
-    } catch (const char* text) {
-      if (!IsNoObject(text) && !failure) failure = std::current_exception();
-      if (!IsNoObject(text)) continue;
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
-      continue;
-    }
-    RemoveFromRecordList(noteId);
-  }
-  if (failure) std::rethrow_exception(failure);
+  for (uint32_t noteId : copy.noteIds) RemoveFromRecordList(noteId);
 }
 
 uint32_t DBScriv::AddNote(RecordedNote* note) {
   // The category is looked up first, so a note is never stored for a
   // category that is not there.
   CategoryList->FindIndex(note->categoryId);
-  const uint32_t id = notes->Add(*note);
-  std::unique_ptr<XContainer::XObject> listed(RecordList->Clone(*note));
-  RecordList->elements.push_back(listed.get());
-  listed.release();
+  uint32_t id = 0;
   NoteCategory copy;
-  try {
+  Atomically([&] {
+    id = notes->Add(*note);
     copy.CopyFrom(CategoryList->At(CategoryList->FindIndex(note->categoryId)));
     copy.noteIds.push_back(id);
     categories->Update(copy);
-  } catch (...) {
-    // Without its place in the category the note could never be reached:
-    // take it out again rather than leave it stored outside every category.
-    TryUndo([&] { notes->RemoveById(id); });
-    RemoveFromRecordList(id);
-    throw;
-  }
+  });
+  std::unique_ptr<XContainer::XObject> listed(RecordList->Clone(*note));
+  RecordList->elements.push_back(listed.get());
+  listed.release();
   CategoryList->At(CategoryList->FindIndex(note->categoryId)).CopyFrom(copy);
+  highestListedNote = std::max(highestListedNote, id);
   return id;
 }
 
 void DBScriv::UpdateNote(RecordedNote note) {
   RecordList->FindIndex(note.id);
-  notes->Update(note);
+  Atomically([&] { notes->Update(note); });
   RecordList->At(RecordList->FindIndex(note.id)).CopyFrom(note);
 }
 
 void DBScriv::DeleteNote(uint32_t noteId, bool storeOnly) {
   if (storeOnly) {
-    notes->RemoveById(noteId);
+    Atomically([&] { notes->RemoveById(noteId); });
     return;
   }
   const uint32_t categoryId = RecordList->At(RecordList->FindIndex(noteId)).categoryId;
-  notes->RemoveById(noteId);
+  // The note goes, and with it its id from its category when the category
+  // is there and lists it; otherwise that is reported once the note is gone.
+  NoteCategory* category = nullptr;
+  for (uint32_t i = 0; i < CategoryList->Count() && !category; ++i)
+    if (CategoryList->At(i).id == categoryId) category = &CategoryList->At(i);
+  NoteCategory copy;
+  bool listed = false;
+  Atomically([&] {
+    notes->RemoveById(noteId);
+    if (!category) return;
+    copy.CopyFrom(*category);
+    auto it = std::find(copy.noteIds.begin(), copy.noteIds.end(), noteId);
+    listed = it != copy.noteIds.end();
+    if (!listed) return;
+    copy.noteIds.erase(it);
+    categories->Update(copy);
+  });
   {
     const uint32_t i = RecordList->FindIndex(noteId);
     delete RecordList->elements[i];
     RecordList->elements.erase(RecordList->elements.begin() + i);
   }
-  NoteCategory copy;
-  copy.CopyFrom(CategoryList->At(CategoryList->FindIndex(categoryId)));
-  auto it = std::find(copy.noteIds.begin(), copy.noteIds.end(), noteId);
-  if (it == copy.noteIds.end()) LogAndThrow(kLineDeleteNotInCategory, kNotInList);
-  copy.noteIds.erase(it);
-  categories->Update(copy);
-  CategoryList->At(CategoryList->FindIndex(categoryId)).CopyFrom(copy);
+  if (!category) CategoryList->FindIndex(categoryId);
+  if (!listed) LogAndThrow(kLineDeleteNotInCategory, kNotInList);
+  category->CopyFrom(copy);
 }
 
 void DBScriv::MoveNote(uint32_t noteId, uint32_t categoryId) {
@@ -275,40 +327,16 @@ void DBScriv::MoveNote(uint32_t noteId, uint32_t categoryId) {
   // is refused whole instead of ending up listed in two categories.
   auto it = std::find(source.noteIds.begin(), source.noteIds.end(), noteId);
   if (it == source.noteIds.end()) LogAndThrow(kLineMoveNotInCategory, kNotInList);
-  const NoteCategory targetBefore = target;
-  const NoteCategory sourceBefore = source;
-
   target.noteIds.push_back(noteId);
-  categories->Update(target);
-  CategoryList->At(CategoryList->FindIndex(categoryId)).CopyFrom(target);
-
   source.noteIds.erase(it);
-  try {
-    categories->Update(source);
-  } catch (...) {
-    TryUndo([&] {
-      NoteCategory undo = targetBefore;
-      categories->Update(undo);
-      CategoryList->At(CategoryList->FindIndex(categoryId)).CopyFrom(undo);
-    });
-    throw;
-  }
-  CategoryList->At(CategoryList->FindIndex(sourceBefore.id)).CopyFrom(source);
-
   note.categoryId = categoryId;
-  try {
+  Atomically([&] {
+    categories->Update(target);
+    categories->Update(source);
     notes->Update(note);
-  } catch (...) {
-    TryUndo([&] {
-      NoteCategory undoTarget = targetBefore;
-      NoteCategory undoSource = sourceBefore;
-      categories->Update(undoTarget);
-      CategoryList->At(CategoryList->FindIndex(categoryId)).CopyFrom(undoTarget);
-      categories->Update(undoSource);
-      CategoryList->At(CategoryList->FindIndex(sourceBefore.id)).CopyFrom(undoSource);
-    });
-    throw;
-  }
+  });
+  CategoryList->At(CategoryList->FindIndex(categoryId)).CopyFrom(target);
+  CategoryList->At(CategoryList->FindIndex(source.id)).CopyFrom(source);
   const uint32_t i = RecordList->FindIndex(noteId);
   delete RecordList->elements[i];
   RecordList->elements.erase(RecordList->elements.begin() + i);
@@ -321,11 +349,7 @@ void DBScriv::SortByName() { RecordList->Sort(LessTitle); }
 void DBScriv::FindNotes(SearchNote criteria) {
   damaged.clear();
   RecordList->Clear();
-  const uint32_t count = notes->Storage().Count();
-  std::vector<uint32_t> ids;
-  ids.reserve(count);
-  for (uint32_t i = 1; i <= count; ++i) ids.push_back(i);
-  LoadNotes(*RecordList, ids, &criteria);
+  LoadNotes(*RecordList, AllIds(*notes), &criteria);
 }
 
 void DBScriv::FindInResults(SearchNote criteria) {

@@ -2,6 +2,9 @@
 // "cat" (categories) and "notes", keeps every category in CategoryList and
 // the notes on show in RecordList, and carries out every change of
 // categories and notes, store first, so that store and lists stay in step.
+// Every change is one operation of the book's rollback journal ("fsjournal"
+// in the book folder): it is stored whole or not at all, also when the
+// program dies in the middle; opening the book puts back an unfinished one.
 // CurrentDB is the one open book (null when there is none).
 #ifndef PRIMARY_DBSCRIV_DBSCRIV_H
 #define PRIMARY_DBSCRIV_DBSCRIV_H
@@ -17,11 +20,13 @@
 #include "primary/DBScriv/SearchNote.h"
 #include "secondary/AbstractContainer/XContainer.h"
 #include "secondary/StringXP/StringXP.h"
+#include "secondary/XFileSystem/StoreJournal.h"
 
 class DBScriv {
  public:
-  // Opens the stores bookFolder + "/cat" and bookFolder + "/notes" (both
-  // folders must exist) and loads every category into CategoryList.
+  // Puts back a change the journal holds unfinished, opens the stores
+  // bookFolder + "/cat" and bookFolder + "/notes" (both folders must exist)
+  // and loads every category into CategoryList.
   explicit DBScriv(StringXP<char> bookFolder);
   virtual ~DBScriv();
 
@@ -41,7 +46,8 @@ class DBScriv {
   // The note must be on show (in RecordList).
   void UpdateNote(RecordedNote note);
   // storeOnly: the notes store alone. Otherwise the note must be on show; it
-  // leaves the store, RecordList and its category's note ids.
+  // leaves the store, RecordList and its category's note ids (a category
+  // that does not list it is reported after the note is gone).
   void DeleteNote(uint32_t noteId, bool storeOnly);
   // The note must be on show; it moves to the end of the target category and
   // leaves RecordList.
@@ -80,6 +86,17 @@ class DBScriv {
   DBScriv(const DBScriv&) = delete;
   DBScriv& operator=(const DBScriv&) = delete;
 
+  // Runs the store writes of one change as one operation of the journal:
+  // all of them, or (when one fails) none, the failure passed on as it was.
+  template <typename F>
+  void Atomically(F body);
+  // True when a category lists the note id: such an id is never given to a
+  // new note (the index may have lost it to damage).
+  bool NoteIdListed(uint32_t id) const;
+  void NoteIdsListed(const NoteCategory& category);
+  // The ids of a store's records, with the id of a torn last record.
+  static std::vector<uint32_t> AllIds(XContainer& store);
+
   enum ReadResult { Missing, ReadOk, Damaged };
   ReadResult ReadOne(XContainer& store, uint32_t id, XContainer::XObject& object, bool isCategory);
   // Appends to list the notes of ids (in that order) that keep accepts;
@@ -88,9 +105,12 @@ class DBScriv {
   void LoadNotes(RECORDS_TRANSACTION& list, const std::vector<uint32_t>& ids, const SearchNote* filter);
   void RemoveFromRecordList(uint32_t noteId);
 
+  std::unique_ptr<StoreJournal> journal;
   std::unique_ptr<XContainer> notes;
   std::unique_ptr<XContainer> categories;
   uint32_t currentCategory = 0;
+  // No category lists a note id above this.
+  uint32_t highestListedNote = 0;
   // The lists this book made (CategoryList and RecordList point at them).
   CATEGORY_TRANSACTION* ownCategories = nullptr;
   RECORDS_TRANSACTION* ownRecords = nullptr;

@@ -128,9 +128,17 @@ XContainer::~XContainer() = default;
 XFSWrapper& XContainer::Storage()
 {
     // Only a Clear whose new storage directory could not be made leaves none.
-    if (!storage)
+    if (!storage) {
         storage.reset(new XFSWrapper(folder.c_str(), 2, 0, clusterSize, 0));
+        storage->AttachJournal(journal);
+    }
     return *storage;
+}
+
+void XContainer::AttachJournal(StoreJournal* j)
+{
+    journal = j;
+    Storage().AttachJournal(j);
 }
 
 // The record header: id, name length, name, created, modified. The name
@@ -191,7 +199,11 @@ uint32_t XContainer::Add(XObject& object)
 {
     XFSWrapper& s = Storage();
     object.created = Now();
-    const uint64_t next = static_cast<uint64_t>(s.Count()) + 1;
+    uint64_t next = static_cast<uint64_t>(s.Count()) + 1;
+    while (idTaken && next <= kMaxId && idTaken(static_cast<uint32_t>(next))) {
+        s.SkipId();
+        next = static_cast<uint64_t>(s.Count()) + 1;
+    }
     const uint32_t id = static_cast<uint32_t>(next);
     object.id = id;
     if (next > kMaxId)
@@ -243,10 +255,17 @@ void XContainer::RemoveByName(StringXP<char> name)
 bool XContainer::GetById(uint32_t id, XObject& object)
 {
     XFSWrapper& s = Storage();
-    if (!s.OpenById(id))
+    if (!s.OpenById(id)) {
+        // An id whose index record was torn off existed: that is damage.
+        if (s.IsTornId(id))
+            throw kDamagedObject;
         throw kNoObject;
+    }
     CloseOnFailure guard(s);
     ReadObject(object);
+    // A record that names another id was reached through a damaged index.
+    if (object.id != id)
+        throw kDamagedObject;
     return s.Close();
 }
 
@@ -316,5 +335,5 @@ void XContainer::Clear()
 {
     storage.reset();
     OFileSystem::DeleteFilesByExtension(folder, nullptr, false);
-    storage.reset(new XFSWrapper(folder.c_str(), 2, 0, clusterSize, 0));
+    Storage();
 }

@@ -96,8 +96,15 @@ public:
     XFSWrapper& Storage();
     const std::string& Folder() const { return folder; }
 
+    // Every write of the store is first recorded by the journal (null: none);
+    // the journal's user begins and ends the operations.
+    void AttachJournal(StoreJournal* journal);
+
     ObjectFactory factory;  // set by the user of the store; makes the objects of the loads
     MatchPredicate matches; // set by the user of the store; true = keep (Search, SearchAmong)
+    // Set by the user of the store: ids that Add must not give out (they are
+    // still in use outside the store); Add gives each up and takes the next.
+    std::function<bool(uint32_t)> idTaken;
 
 private:
     void ReadObject(XObject& object);
@@ -109,4 +116,5 @@ private:
     std::unique_ptr<XFSWrapper> storage;
     std::string folder;
     int32_t clusterSize;
+    StoreJournal* journal = nullptr;
 };

@@ -9,9 +9,13 @@
 //
 // Direct files (the flushing and unbuffered modes, whose stream never holds
 // data of its own) go through pread/pwrite/fstat on the descriptor; the
-// other modes keep using the C stream and its buffering.
+// other modes keep using the C stream and its buffering. A direct file may
+// be guarded by its StoreFile: the file is then made when it is missing and
+// every range is recorded by the journal before it is written. A file that
+// does not exist reads as empty.
 #pragma once
 
+#include "secondary/XFileSystem/StoreFile.h"
 #include "secondary/XFileSystem/StoreStream.h"
 
 #include <algorithm>
@@ -38,6 +42,9 @@ public:
         direct = directIo;
         fd = stream ? fileno(stream) : -1;
     }
+
+    // Direct files only: writes go through the store file's Prepare.
+    void Guard(StoreFile* storeFile) { guard = storeFile; }
 
     // Nothing read before is trusted any more.
     void Forget()
@@ -102,6 +109,11 @@ public:
             return true;
         const unsigned char* p = static_cast<const unsigned char*>(data);
         const int64_t end = offset + static_cast<int64_t>(n);
+        // What the file holds there, when the window has it, goes to the
+        // journal now: it need not be read back before the write.
+        if (guard && direct && windowStart >= 0 && offset >= windowStart &&
+            end <= windowStart + static_cast<int64_t>(windowSize) && !PendingIn(offset, n))
+            guard->Keep(offset, window.get() + (offset - windowStart), n);
         if (windowStart >= 0)
             Overlay(window.get(), windowSize, windowStart, offset, p, n);
         if (length >= 0 && end > length)
@@ -152,18 +164,59 @@ public:
         return true;
     }
 
+    // Has the guard make the file and record every collected range; false
+    // when the file cannot be made.
+    bool PrepareAll()
+    {
+        if (!guard || !direct)
+            return true;
+        for (const Segment& s : pending)
+            if (!guard->Prepare(s.start, s.bytes.size()))
+                return false;
+        Attach(guard->Stream(), direct);
+        return true;
+    }
+
     // Hands every collected write to the file; false when one failed.
+    // Collected writes that cannot be protected are dropped, never written later.
     bool Flush()
     {
-        bool ok = true;
+        if (pending.empty())
+            return true;
+        bool ok = false;
+        try {
+            ok = PrepareAll();
+            if (ok && guard && direct)
+                guard->FlushJournal();
+        } catch (...) {
+            Discard();
+            Forget();
+            throw;
+        }
         for (const Segment& s : pending)
-            ok = RawWrite(s.start, s.bytes.data(), s.bytes.size()) && ok;
-        pending.clear();
-        pendingBytes = 0;
+            ok = ok && RawWrite(s.start, s.bytes.data(), s.bytes.size());
+        Discard();
         return ok;
     }
 
+    // Drops every collected write.
+    void Discard()
+    {
+        pending.clear();
+        pendingBytes = 0;
+    }
+
     bool HasPending() const { return !pending.empty(); }
+
+    // True when a collected write touches [offset, offset + n).
+    bool PendingIn(int64_t offset, size_t n) const
+    {
+        const int64_t end = offset + static_cast<int64_t>(n);
+        for (const Segment& s : pending)
+            if (s.start < end && offset < s.End())
+                return true;
+        return false;
+    }
 
     // True when the window or a collected write holds all of [offset, offset + n),
     // which proves that the file (with the collected writes) reaches that far.
@@ -183,7 +236,9 @@ public:
     {
         if (length < 0) {
             int64_t measured = -1;
-            if (direct) {
+            if (!file) {
+                measured = 0;
+            } else if (direct) {
                 struct stat st;
                 if (fstat(fd, &st) == 0)
                     measured = static_cast<int64_t>(st.st_size);
@@ -227,42 +282,29 @@ private:
 
     size_t RawRead(int64_t offset, unsigned char* buffer, size_t n)
     {
+        if (!file)
+            return 0;
         if (!direct) {
             if (!storestream::SeekTo(file, offset))
                 return 0;
             return std::fread(buffer, 1, n, file);
         }
-        size_t done = 0;
-        while (done < n) {
-            const ssize_t r = pread(fd, buffer + done, n - done, static_cast<off_t>(offset + done));
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0)
-                break;
-            done += static_cast<size_t>(r);
-        }
-        return done;
+        return storestream::ReadUpTo(fd, offset, buffer, n);
     }
 
     bool RawWrite(int64_t offset, const unsigned char* data, size_t n)
     {
+        if (!file)
+            return false;
         if (!direct)
             return storestream::WriteAt(file, offset, data, n);
-        size_t done = 0;
-        while (done < n) {
-            const ssize_t r = pwrite(fd, data + done, n - done, static_cast<off_t>(offset + done));
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0)
-                return false;
-            done += static_cast<size_t>(r);
-        }
-        return true;
+        return storestream::WriteFully(fd, offset, data, n);
     }
 
     FILE* file = nullptr;
     int fd = -1;
     bool direct = false;
+    StoreFile* guard = nullptr;
     // The read-ahead window: windowSize bytes of the file from windowStart.
     std::unique_ptr<unsigned char[]> window;
     size_t windowCapacity = 0;

@@ -1,7 +1,8 @@
 // Small helpers over the C streams of a store folder: positioning with a
 // check that the stream really got there, the length of an open file, and
 // whole-field reads and writes at an offset, through the stream or straight
-// on its descriptor.
+// on its descriptor. Every write straight on a descriptor (store files and
+// the journal) goes through WriteFully, where tests can stop the program.
 #pragma once
 
 #include <cerrno>
@@ -14,6 +15,49 @@
 
 namespace storestream {
 
+// Tests only: when set, called before every write that WriteFully makes,
+// with what is about to be written (a test may end the process there).
+inline void (*BeforeWrite)(int fd, int64_t offset, const void* data, size_t n) = nullptr;
+
+// Writes n bytes at an offset of a descriptor; false on failure.
+inline bool WriteFully(int fd, int64_t offset, const void* data, size_t n)
+{
+    if (offset < 0 || fd < 0)
+        return false;
+    if (BeforeWrite)
+        BeforeWrite(fd, offset, data, n);
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t r = pwrite(fd, p + done, n - done, static_cast<off_t>(offset + done));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        done += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+// Reads up to n bytes at an offset of a descriptor; fewer only at the end of
+// the file or on failure.
+inline size_t ReadUpTo(int fd, int64_t offset, void* buffer, size_t n)
+{
+    if (offset < 0 || fd < 0)
+        return 0;
+    unsigned char* p = static_cast<unsigned char*>(buffer);
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t r = pread(fd, p + done, n - done, static_cast<off_t>(offset + done));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        done += static_cast<size_t>(r);
+    }
+    return done;
+}
+
 // Opens a file for update ("r+b"); when it does not exist, creates it. The
 // creation is exclusive ("x"), so a file that exists but cannot be opened
 // for update is never truncated by it.
@@ -22,6 +66,16 @@ inline FILE* OpenOrCreate(const std::string& path)
     FILE* f = std::fopen(path.c_str(), "r+b");
     if (!f)
         f = std::fopen(path.c_str(), "w+bx");
+    return f;
+}
+
+// Opens an existing file for update, or for reading only when it may not be
+// written (a read-only book); null when it does not exist or cannot be opened.
+inline FILE* OpenExisting(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "r+b");
+    if (!f && (errno == EACCES || errno == EROFS || errno == EPERM))
+        f = std::fopen(path.c_str(), "rb");
     return f;
 }
 
@@ -71,36 +125,12 @@ inline int64_t DirectLength(FILE* f)
 
 inline bool DirectReadAt(FILE* f, int64_t offset, void* buffer, size_t n)
 {
-    if (offset < 0)
-        return false;
-    unsigned char* p = static_cast<unsigned char*>(buffer);
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t r = pread(fileno(f), p + done, n - done, static_cast<off_t>(offset + done));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        done += static_cast<size_t>(r);
-    }
-    return true;
+    return ReadUpTo(fileno(f), offset, buffer, n) == n;
 }
 
 inline bool DirectWriteAt(FILE* f, int64_t offset, const void* data, size_t n)
 {
-    if (offset < 0)
-        return false;
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t r = pwrite(fileno(f), p + done, n - done, static_cast<off_t>(offset + done));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        done += static_cast<size_t>(r);
-    }
-    return true;
+    return WriteFully(fileno(f), offset, data, n);
 }
 
 } // namespace storestream

@@ -1,14 +1,16 @@
-// XBinaryTree: the name index in "xtdata", read node by node on every call.
-// Node lengths and child links read from the file are checked against the
-// file's length, and a walk longer than the file has nodes is a circle:
-// both are reported as a damaged index (3009) instead of being followed.
+// XBinaryTree: the name index in "xtdata", read node by node on every call,
+// straight from the descriptor. Node lengths and child links read from the
+// file are checked against the file's length, and a walk longer than the
+// file has nodes is a circle: both are reported as a damaged index (3009)
+// instead of being followed. A missing "xtdata" reads as an empty tree.
 #include "secondary/XFileSystem/XBinaryTree.h"
 
 #include "secondary/XFileSystem/LittleEndian.h"
-#include "secondary/XFileSystem/StoreStream.h"
+#include "secondary/XFileSystem/XFileSystem.h"
 
 #include <cstring>
 #include <limits>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -18,23 +20,18 @@ const int64_t kMaxOffset = std::numeric_limits<int32_t>::max();
 
 } // namespace
 
-XBinaryTree::XBinaryTree(const char* folder)
+XBinaryTree::XBinaryTree(const char* folder, bool mayCreate)
 {
-    stream = storestream::OpenOrCreate(std::string(folder ? folder : "") + "/xtdata");
-    if (!stream)
+    file.SetPath(std::string(folder ? folder : "") + "/xtdata");
+    const bool exists = access(file.Path().c_str(), F_OK) == 0;
+    if (!file.Open(mayCreate && !exists) && (mayCreate || exists))
         throw static_cast<int>(XBT_CANNOT_OPEN);
-}
-
-XBinaryTree::~XBinaryTree()
-{
-    if (stream)
-        std::fclose(stream);
 }
 
 int64_t XBinaryTree::FileLength()
 {
-    std::fflush(stream);
-    return storestream::Length(stream);
+    file.Refresh();
+    return file.Length();
 }
 
 // Reads the node at an offset. False when not even its length field can be
@@ -46,16 +43,16 @@ bool XBinaryTree::ReadNode(int64_t offset, ElementData& node)
     if (offset < 0 || offset + 4 > length)
         return false;
     unsigned char b[20];
-    if (!storestream::ReadAt(stream, offset, b, 4))
+    if (!file.ReadAt(offset, b, 4))
         return false;
     const int32_t n = le::GetS32(b);
     if (n < 0 || offset + kNodeFixed + n > length)
         throw static_cast<int>(XBT_DAMAGED);
     node.nameLength = n;
     node.name.assign(static_cast<size_t>(n), '\0');
-    if (n > 0 && std::fread(&node.name[0], 1, static_cast<size_t>(n), stream) != static_cast<size_t>(n))
+    if (n > 0 && !file.ReadAt(offset + 4, &node.name[0], static_cast<size_t>(n)))
         throw static_cast<int>(XBT_DAMAGED);
-    if (std::fread(b, 1, 20, stream) != 20)
+    if (!file.ReadAt(offset + 4 + n, b, 20))
         throw static_cast<int>(XBT_DAMAGED);
     node.left = le::GetS32(b);
     node.right = le::GetS32(b + 4);
@@ -82,9 +79,8 @@ int32_t XBinaryTree::WriteNode(const ElementData& node, int64_t offset, bool who
     le::PutS32(&b[at + 8], node.value);
     le::PutS32(&b[at + 12], node.id);
     le::PutS32(&b[at + 16], node.active);
-    if (!storestream::WriteAt(stream, offset, b.data(), b.size()))
-        throw static_cast<int>(XBT_FULL);
-    std::fflush(stream);
+    if (!file.WriteAt(offset, b.data(), b.size()))
+        throw static_cast<int>(XFS_WRITE_FAILED);
     return static_cast<int32_t>(whole ? offset : offset - 4 - node.nameLength);
 }
 
@@ -153,7 +149,6 @@ int32_t XBinaryTree::FindInsertPosition(ElementData& node)
 
 int32_t XBinaryTree::Insert(const char* name, int32_t value, int32_t id)
 {
-    std::fflush(stream);
     ElementData node;
     node.name = name ? name : "";
     if (node.name.size() > static_cast<size_t>(kMaxOffset - kNodeFixed))
@@ -176,7 +171,6 @@ int32_t XBinaryTree::Insert(const char* name, int32_t value, int32_t id)
 
 int32_t XBinaryTree::Find(const char* name, bool wantId)
 {
-    std::fflush(stream);
     ElementData node;
     if (Walk(name ? name : "", node) < 0)
         return -1;
@@ -187,7 +181,6 @@ int32_t XBinaryTree::Find(const char* name, bool wantId)
 
 bool XBinaryTree::RemoveByName(const char* name)
 {
-    std::fflush(stream);
     ElementData node;
     const int64_t p = Walk(name ? name : "", node);
     if (p < 0)
@@ -201,7 +194,6 @@ bool XBinaryTree::RemoveByName(const char* name)
 
 bool XBinaryTree::RemoveAt(uint32_t nodeOffset)
 {
-    std::fflush(stream);
     ElementData node;
     if (static_cast<int64_t>(nodeOffset) >= FileLength())
         return false;

@@ -4,15 +4,20 @@
 // Nodes are never removed, only marked deleted and revived on re-insertion.
 #pragma once
 
+#include "secondary/XFileSystem/StoreFile.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+class StoreJournal;
 
 // Failure codes of the name index (thrown as int).
 enum XBinaryTreeError : int {
     XBT_CANNOT_OPEN = 3000, // "xtdata" can be neither opened nor created
     XBT_DAMAGED = 3009,     // a node or link lies outside the file, or the links run in a circle
     XBT_FULL = 3011         // a new node would lie past the 32-bit offsets of the format
+                            // (a write that fails is XFS_WRITE_FAILED, 24)
 };
 
 class XBinaryTree {
@@ -27,8 +32,9 @@ public:
         int32_t active = 0;
     };
 
-    explicit XBinaryTree(const char* folder);
-    ~XBinaryTree();
+    // mayCreate: the folder may be a new store ("xtdata" is made when it does
+    // not exist); otherwise a missing "xtdata" is made by the first write.
+    explicit XBinaryTree(const char* folder, bool mayCreate = true);
     XBinaryTree(const XBinaryTree&) = delete;
     XBinaryTree& operator=(const XBinaryTree&) = delete;
 
@@ -36,6 +42,8 @@ public:
     int32_t Find(const char* name, bool wantId);
     bool RemoveByName(const char* name);
     bool RemoveAt(uint32_t nodeOffset);
+
+    void AttachJournal(StoreJournal* journal) { file.AttachJournal(journal); }
 
 private:
     int32_t FindInsertPosition(ElementData& node);
@@ -45,5 +53,5 @@ private:
     int64_t Walk(const std::string& name, ElementData& found);
     int64_t FileLength();
 
-    FILE* stream = nullptr;
+    StoreFile file;
 };

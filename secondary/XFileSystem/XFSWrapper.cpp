@@ -3,11 +3,47 @@
 // releases the lock before it travels on, so the directory stays usable.
 #include "secondary/XFileSystem/XFSWrapper.h"
 
+#include <unistd.h>
+
+namespace {
+
+// A store folder holding none of the store's files (but perhaps its
+// geometry) is a new store.
+bool IsNewStore(const char* folder)
+{
+    const std::string base = folder ? folder : "";
+    for (const char* name : {"fs", "fsinf0", "xtdata", "xidbata", "xidrbata"})
+        if (access((base + "/" + name).c_str(), F_OK) == 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
 XFSWrapper::XFSWrapper(const char* folder, uint8_t bufferMode, int32_t bufferSize, int32_t baseClusterSize,
                        uint8_t maximumClass)
-    : ControlAccess((std::string(folder ? folder : "") + "lock").c_str(), 0),
-      host(folder, bufferMode, bufferSize, baseClusterSize, maximumClass), names(folder), ids(folder)
+    : ControlAccess((std::string(folder ? folder : "") + "lock").c_str(), 0), fresh(IsNewStore(folder)),
+      host(folder, bufferMode, bufferSize, baseClusterSize, maximumClass, fresh), names(folder, fresh),
+      ids(folder, fresh)
 {
+    host.SetLiveFileSource([this] { return ids.FirstOffsets(); });
+}
+
+void XFSWrapper::AttachJournal(StoreJournal* journal)
+{
+    host.AttachJournal(journal);
+    names.AttachJournal(journal);
+    ids.AttachJournal(journal);
+}
+
+bool XFSWrapper::IsTornId(uint32_t id)
+{
+    return ids.IsTorn(id);
+}
+
+void XFSWrapper::SkipId()
+{
+    ids.Skip(ids.RecordCount() + 1);
 }
 
 XFSWrapper::~XFSWrapper()
@@ -140,6 +176,10 @@ bool XFSWrapper::Write(const void* data, uint32_t length)
 bool XFSWrapper::Delete()
 {
     try {
+        // The host file must be able to take the clusters back before either
+        // index lets go of the inner file.
+        if (state == OpenById_ || state == OpenByName_)
+            host.CheckFree();
         if (state == OpenById_) {
             const int32_t n = ids.Get(currentId, true);
             if ((n == -1 || names.RemoveAt(static_cast<uint32_t>(n))) && ids.Remove(currentId)) {

@@ -1,7 +1,9 @@
 // XFSWrapper: the storage directory. One store folder holding any number of
 // inner files, each addressed by a positive id and optionally by a name; the
 // clustered host file, the name index and the id index put together, guarded
-// by the lock on the lock file beside the folder (folder + "lock").
+// by the lock on the lock file beside the folder (folder + "lock"). A folder
+// without any store file becomes a new store; in an existing one, opening
+// makes or changes nothing (a missing file is made by the first write).
 #pragma once
 
 #include "secondary/XFileSystem/ControlAccess.h"
@@ -38,6 +40,16 @@ public:
     bool Close();
     uint32_t Count();
 
+    // True when the id index ends in a torn part of this id's record: the
+    // inner file is there no more, but its id was given out.
+    bool IsTornId(uint32_t id);
+    // Gives up the next id (Count() + 1) without an inner file: it is
+    // recorded as removed, so the id after it comes next.
+    void SkipId();
+
+    // Every write of the store is first recorded by the journal (null: none).
+    void AttachJournal(StoreJournal* journal);
+
     // Length of the open inner file in bytes (0 when none is open), and the
     // bytes left between the read position and its end: readers of stored
     // records check lengths they read against this before allocating.
@@ -59,6 +71,7 @@ private:
     // when the create must fail, else the old file is deleted to make room; true when not found.
     bool MakeRoom(bool found, bool failIfExists);
 
+    bool fresh; // a new store: its files were made
     int32_t currentCluster = -1;
     uint8_t state = Closed;
     uint32_t currentId = 0;

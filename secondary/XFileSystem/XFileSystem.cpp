@@ -5,12 +5,14 @@
 #include "secondary/XFileSystem/XFileSystem.h"
 
 #include "secondary/XFileSystem/LittleEndian.h"
+#include "secondary/XFileSystem/StoreJournal.h"
 #include "secondary/XFileSystem/StoreStream.h"
 #include "secondary/XFunc/XFunc.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +27,7 @@ const char* const kBrokenLink = "Связь между кластерами на
 const char* const kStackDamaged = "Информация о файловой системе повреждена";
 const char* const kHeaderDamaged = "Заголовок кластера повреждён";
 const char* const kFull = "Файловая система переполнена";
+const char* const kWriteFailed = "Запись в файл файловой системы не удалась";
 
 const int64_t kMaxOffset = std::numeric_limits<int32_t>::max();
 // The 16-bit "used" field must be able to count every byte of a cluster.
@@ -35,6 +38,11 @@ bool GeometryFits(int32_t base, uint8_t maxClass)
     if (base <= 0 || maxClass > 30)
         return false;
     return (static_cast<int64_t>(base) << maxClass) <= kMaxClusterData;
+}
+
+bool FileExists(const std::string& path)
+{
+    return access(path.c_str(), F_OK) == 0;
 }
 
 } // namespace
@@ -66,94 +74,123 @@ void XFileSystem::Fail(int code, const char* message, unsigned line)
     throw code;
 }
 
-XFileSystem::XFileSystem(const char* folderPath, uint8_t mode, int32_t bufSize, int32_t base, uint8_t maxClass)
+XFileSystem::XFileSystem(const char* folderPath, uint8_t mode, int32_t bufSize, int32_t base, uint8_t maxClass,
+                         bool mayCreate)
     : baseClusterSize(base), maximumClass(maxClass), bufferMode(mode), bufferSize(bufSize),
       folder(folderPath ? folderPath : "")
 {
     Close();
-    try {
-        // Geometry: the stored values always win over the arguments.
-        const std::string geometryPath = folder + "/fsclsize";
-        unsigned char g[5];
-        if (baseClusterSize == -1 || maximumClass == 255) {
-            FILE* f = std::fopen(geometryPath.c_str(), "r+b");
-            if (!f)
-                Fail(XFS_MOUNT, kCannotMount, __LINE__);
-            const bool ok = std::fread(g, 1, 5, f) == 5;
-            std::fclose(f);
-            if (!ok)
-                Fail(XFS_MOUNT, kDamaged, __LINE__);
-            baseClusterSize = le::GetS32(g);
-            maximumClass = g[4];
-        } else {
-            FILE* f = std::fopen(geometryPath.c_str(), "r+b");
-            if (f) {
-                const bool ok = storestream::Length(f) == 5 && storestream::ReadAt(f, 0, g, 5);
-                std::fclose(f);
-                if (!ok)
-                    Fail(XFS_MOUNT, kDamaged, __LINE__);
-                baseClusterSize = le::GetS32(g);
-                maximumClass = g[4];
-            } else {
-                if (!GeometryFits(baseClusterSize, maximumClass))
-                    Fail(XFS_MOUNT, kDamaged, __LINE__);
-                f = std::fopen(geometryPath.c_str(), "w+bx");
-                if (!f)
-                    Fail(XFS_MOUNT, kCannotMount, __LINE__);
-                le::PutS32(g, baseClusterSize);
-                g[4] = maximumClass;
-                const bool ok = std::fwrite(g, 1, 5, f) == 5;
-                const bool closed = std::fclose(f) == 0;
-                if (!ok || !closed)
-                    Fail(XFS_MOUNT, kCannotMount, __LINE__);
-            }
-        }
+    geometryFile.SetPath(folder + "/fsclsize");
+    hostFile.SetPath(folder + "/fs");
+    // A new store: it holds no cluster and no stack yet (only the geometry may
+    // be there already).
+    const bool fresh = mayCreate && !FileExists(hostFile.Path()) && !FileExists(folder + "/fsinf0");
+    // Geometry: the stored values always win over the arguments.
+    unsigned char g[5];
+    if (baseClusterSize == -1 || maximumClass == 255) {
+        if (!geometryFile.Open(false))
+            Fail(XFS_MOUNT, kCannotMount, __LINE__);
+        const bool ok = geometryFile.ReadAt(0, g, 5);
+        geometryFile.Close();
+        if (!ok)
+            Fail(XFS_MOUNT, kDamaged, __LINE__);
+        baseClusterSize = le::GetS32(g);
+        maximumClass = g[4];
+    } else if (geometryFile.Open(false)) {
+        const bool ok = geometryFile.Length() == 5 && geometryFile.ReadAt(0, g, 5);
+        geometryFile.Close();
+        if (!ok)
+            Fail(XFS_MOUNT, kDamaged, __LINE__);
+        baseClusterSize = le::GetS32(g);
+        maximumClass = g[4];
+    } else if (FileExists(geometryFile.Path())) {
+        Fail(XFS_MOUNT, kCannotMount, __LINE__);
+    } else if (fresh) {
         if (!GeometryFits(baseClusterSize, maximumClass))
             Fail(XFS_MOUNT, kDamaged, __LINE__);
-
-        host = storestream::OpenOrCreate(folder + "/fs");
-        if (!host)
+        FILE* f = std::fopen(geometryFile.Path().c_str(), "w+bx");
+        if (!f)
             Fail(XFS_MOUNT, kCannotMount, __LINE__);
-        ApplyMode(host, &hostBuffer);
-        hostIO.Attach(host, Direct());
+        le::PutS32(g, baseClusterSize);
+        g[4] = maximumClass;
+        const bool ok = std::fwrite(g, 1, 5, f) == 5;
+        const bool closed = std::fclose(f) == 0;
+        if (!ok || !closed)
+            Fail(XFS_MOUNT, kCannotMount, __LINE__);
+    } else {
+        // An existing store that lost its geometry: the arguments serve, and
+        // the first write stores them.
+        geometryMissing = true;
+    }
+    if (!GeometryFits(baseClusterSize, maximumClass))
+        Fail(XFS_MOUNT, kDamaged, __LINE__);
+    stackFiles.resize(static_cast<size_t>(maximumClass) + 1);
+    for (unsigned k = 0; k <= maximumClass; ++k)
+        stackFiles[k].reset(new StoreFile(folder + "/fsinf" + UIntToString(k, false)));
+    stackBuffers.resize(stackFiles.size());
+    stackIO.resize(stackFiles.size());
+    OpenFiles(fresh);
+    zeros.assign(static_cast<size_t>(ClusterSize(maximumClass)) + HeaderSize, 0);
+}
 
-        stacks.reserve(static_cast<size_t>(maximumClass) + 1);
-        stackBuffers.resize(static_cast<size_t>(maximumClass) + 1);
-        for (unsigned k = 0; k <= maximumClass; ++k) {
-            FILE* s = storestream::OpenOrCreate(folder + "/fsinf" + UIntToString(k, false));
-            if (!s)
+// Opens "fs" and the stacks that exist; a new store makes them (each stack
+// with its zero top). A file that exists but cannot be opened is refused,
+// never made afresh over the old one.
+void XFileSystem::OpenFiles(bool fresh)
+{
+    std::vector<StoreFile*> files{&hostFile};
+    for (auto& f : stackFiles)
+        files.push_back(f.get());
+    for (StoreFile* f : files)
+        if (!f->Open(fresh) && (fresh || FileExists(f->Path())))
+            Fail(XFS_MOUNT, kCannotMount, __LINE__);
+    AttachFile(hostFile, &hostBuffer, hostIO);
+    for (size_t k = 0; k < stackFiles.size(); ++k) {
+        StoreFile& s = *stackFiles[k];
+        AttachFile(s, &stackBuffers[k], stackIO[k]);
+        if (fresh && s.Length() < 4) {
+            const unsigned char zero[4] = {0, 0, 0, 0};
+            if (!storestream::WriteAt(s.Stream(), 0, zero, 4) || std::fflush(s.Stream()) != 0)
                 Fail(XFS_MOUNT, kCannotMount, __LINE__);
-            stacks.push_back(s);
-            ApplyMode(s, &stackBuffers[k]);
-            // A new stack (or one torn before its top was complete) starts empty.
-            if (storestream::Length(s) < 4) {
-                unsigned char zero[4] = {0, 0, 0, 0};
-                if (!storestream::WriteAt(s, 0, zero, 4))
-                    Fail(XFS_MOUNT, kCannotMount, __LINE__);
-                Sync(s);
-            }
         }
-        stackIO.resize(stacks.size());
-        for (size_t k = 0; k < stacks.size(); ++k)
-            stackIO[k].Attach(stacks[k], Direct());
-        zeros.assign(static_cast<size_t>(ClusterSize(maximumClass)) + HeaderSize, 0);
-    } catch (...) {
-        for (FILE* s : stacks)
-            std::fclose(s);
-        stacks.clear();
-        if (host)
-            std::fclose(host);
-        host = nullptr;
-        throw;
     }
 }
 
-XFileSystem::~XFileSystem()
+void XFileSystem::AttachFile(StoreFile& file, std::vector<char>* ownBuffer, BatchedFile& io)
 {
-    for (FILE* s : stacks)
-        std::fclose(s);
-    if (host)
-        std::fclose(host);
+    if (file.Exists())
+        ApplyMode(file.Stream(), ownBuffer);
+    io.Attach(file.Stream(), Direct());
+    io.Guard(Direct() ? &file : nullptr);
+    io.Forget();
+}
+
+// A file that is missing is made before the first write to it is collected.
+void XFileSystem::MakeMissing(StoreFile& file, std::vector<char>* ownBuffer, BatchedFile& io)
+{
+    if (file.Exists())
+        return;
+    if (!file.Prepare(0, 0))
+        Fail(XFS_WRITE_FAILED, kWriteFailed, __LINE__);
+    AttachFile(file, ownBuffer, io);
+}
+
+void XFileSystem::AttachJournal(StoreJournal* j)
+{
+    if (!Direct())
+        return;
+    journal = j;
+    journalGeneration = j ? j->Generation() : 0;
+    geometryFile.AttachJournal(j);
+    hostFile.AttachJournal(j);
+    for (auto& f : stackFiles)
+        f->AttachJournal(j);
+}
+
+void XFileSystem::SetLiveFileSource(std::function<std::vector<int32_t>()> source)
+{
+    liveFileSource = std::move(source);
+    liveHeadsKnown = false;
 }
 
 void XFileSystem::ApplyMode(FILE* f, std::vector<char>* ownBuffer)
@@ -164,12 +201,6 @@ void XFileSystem::ApplyMode(FILE* f, std::vector<char>* ownBuffer)
         ownBuffer->assign(static_cast<size_t>(bufferSize), 0);
         setvbuf(f, ownBuffer->data(), _IOFBF, ownBuffer->size());
     }
-}
-
-void XFileSystem::Sync(FILE* f)
-{
-    if (bufferMode == 2 || bufferMode == 3)
-        std::fflush(f);
 }
 
 uint32_t XFileSystem::ClusterSize(uint8_t cls) const
@@ -193,29 +224,57 @@ int64_t XFileSystem::HostLength()
 // What was read of "fs" stays valid while the same inner file is open (the
 // storage directory holds the store's lock from open to close, and this
 // object's own writes keep the window up to date); Close drops it. The
-// lengths and the stacks are read afresh in every call.
+// lengths and the stacks are read afresh in every call. When the journal
+// has put files back since the last call, every file is opened afresh and
+// nothing known about them is kept.
 void XFileSystem::BeginCall()
 {
+    if (journal && journal->Generation() != journalGeneration) {
+        journalGeneration = journal->Generation();
+        Close();
+        geometryFile.Refresh();
+        hostFile.Refresh();
+        AttachFile(hostFile, &hostBuffer, hostIO);
+        for (size_t k = 0; k < stackFiles.size(); ++k) {
+            stackFiles[k]->Refresh();
+            AttachFile(*stackFiles[k], &stackBuffers[k], stackIO[k]);
+        }
+        geometryMissing = !FileExists(geometryFile.Path());
+        geometryState = Unchecked;
+        liveHeadsKnown = false;
+    }
     hostIO.ForgetLength();
     for (BatchedFile& s : stackIO)
         s.Forget();
     readAhead = 0;
 }
 
+// The journal learns of every range of every file first, in one record
+// write; then the files get their writes.
 void XFileSystem::EndCall()
 {
-    bool ok = hostIO.Flush();
+    bool ok = hostIO.PrepareAll();
+    for (BatchedFile& s : stackIO)
+        ok = ok && s.PrepareAll();
+    ok = ok && hostIO.Flush();
     for (BatchedFile& s : stackIO)
         ok = s.Flush() && ok;
     if (!ok)
-        Fail(XFS_FULL, kFull, __LINE__);
+        Fail(XFS_WRITE_FAILED, kWriteFailed, __LINE__);
 }
 
 void XFileSystem::FlushQuietly()
 {
-    hostIO.Flush();
-    for (BatchedFile& s : stackIO)
-        s.Flush();
+    try {
+        hostIO.Flush();
+    } catch (...) {
+    }
+    for (BatchedFile& s : stackIO) {
+        try {
+            s.Flush();
+        } catch (...) {
+        }
+    }
 }
 
 // Runs the body of a public call: whatever it wrote has reached the files
@@ -237,16 +296,146 @@ void XFileSystem::HostWrite(int64_t offset, const void* data, size_t n)
 {
     if (offset < 0)
         Fail(XFS_NO_CLUSTER, kNoCluster, __LINE__);
+    MakeMissing(hostFile, &hostBuffer, hostIO);
     if (!hostIO.Write(offset, data, n))
-        Fail(XFS_FULL, kFull, __LINE__);
+        Fail(XFS_WRITE_FAILED, kWriteFailed, __LINE__);
 }
 
 void XFileSystem::StackWrite(BatchedFile& s, int64_t offset, int32_t value)
 {
+    const size_t k = static_cast<size_t>(&s - stackIO.data());
+    MakeMissing(*stackFiles.at(k), &stackBuffers[k], s);
     unsigned char b[4];
     le::PutS32(b, value);
     if (!s.Write(offset, b, 4))
-        Fail(XFS_FULL, kFull, __LINE__);
+        Fail(XFS_WRITE_FAILED, kWriteFailed, __LINE__);
+}
+
+// The geometry in use must be what the clusters of "fs" were laid out with:
+// its length a sum of whole clusters of the stated classes, and the first
+// two clusters' headers sensible under it. A geometry they contradict
+// refuses every write, before anything is written.
+void XFileSystem::EnsureWritable()
+{
+    if (geometryState == Unchecked)
+        geometryState = GeometryFitsHost() ? Fits : Contradicted;
+    if (geometryState == Contradicted)
+        Fail(XFS_MOUNT, kDamaged, __LINE__);
+    if (geometryMissing) {
+        unsigned char g[5];
+        le::PutS32(g, baseClusterSize);
+        g[4] = maximumClass;
+        const bool ok = geometryFile.WriteAt(0, g, 5);
+        geometryFile.Close();
+        if (!ok)
+            Fail(XFS_WRITE_FAILED, kWriteFailed, __LINE__);
+        geometryMissing = false;
+    }
+}
+
+bool XFileSystem::GeometryFitsHost()
+{
+    const int64_t length = HostLength();
+    if (length < 0)
+        return false;
+    if (length == 0)
+        return true;
+    const int64_t base = baseClusterSize;
+    if (maximumClass == 0) {
+        if (length % (HeaderSize + base) != 0)
+            return false;
+    } else {
+        // m clusters of data sizes base * 2^k: length - 16m must be a multiple
+        // of base, between m and m * 2^max bases. Multiples repeat within
+        // base steps of m, so looking that far from the least m is enough.
+        const int64_t least = (length + HeaderSize + (base << maximumClass) - 1) / (HeaderSize + (base << maximumClass));
+        const int64_t most = length / (HeaderSize + base);
+        bool found = false;
+        for (int64_t m = least; m <= most && m <= least + base && !found; ++m)
+            found = (length - HeaderSize * m) % base == 0;
+        if (!found)
+            return false;
+    }
+    if (!HeaderParses(0, length))
+        return false;
+    ClusterHeader first;
+    ReadHeader(first, 0);
+    const int64_t second = HeaderSize + static_cast<int64_t>(ClusterSize(first.cls));
+    return second >= length || HeaderParses(second, length);
+}
+
+bool XFileSystem::HeaderParses(int64_t offset, int64_t length)
+{
+    if (offset + HeaderSize > length)
+        return false;
+    ClusterHeader h;
+    ReadHeader(h, static_cast<int32_t>(offset));
+    return h.cls <= maximumClass && h.used >= 0 && static_cast<uint32_t>(h.used) <= ClusterSize(h.cls) &&
+           offset + HeaderSize + ClusterSize(h.cls) <= length;
+}
+
+// With one class every cluster was appended whole, so every cluster lies at
+// a multiple of its size; with more classes nothing is known.
+bool XFileSystem::OnGrid(int64_t offset) const
+{
+    return maximumClass != 0 || offset % (HeaderSize + static_cast<int64_t>(ClusterSize(0))) == 0;
+}
+
+void XFileSystem::KnowLiveFiles()
+{
+    if (liveHeadsKnown)
+        return;
+    liveHeads.clear();
+    if (liveFileSource)
+        liveHeads = liveFileSource();
+    std::sort(liveHeads.begin(), liveHeads.end());
+    liveHeadsKnown = true;
+}
+
+bool XFileSystem::IsLiveHead(int32_t offset) const
+{
+    return offset == firstOffset || std::binary_search(liveHeads.begin(), liveHeads.end(), offset);
+}
+
+void XFileSystem::AddLiveHead(int32_t offset)
+{
+    if (liveHeadsKnown)
+        liveHeads.insert(std::upper_bound(liveHeads.begin(), liveHeads.end(), offset), offset);
+}
+
+void XFileSystem::DropLiveHead(int32_t offset)
+{
+    if (!liveHeadsKnown)
+        return;
+    auto it = std::lower_bound(liveHeads.begin(), liveHeads.end(), offset);
+    if (it != liveHeads.end() && *it == offset)
+        liveHeads.erase(it);
+}
+
+// A live inner file is read from its first cluster on, and every step
+// checks that the next cluster links back; so a cluster belongs to one
+// exactly when its back links, each confirmed by the forward link, lead to
+// a live first cluster. Back links that leave "fs", disagree with the
+// forward link, or run in a circle belong to no inner file that can be read.
+bool XFileSystem::InLiveFile(int32_t offset, ClusterHeader h, uint8_t cls)
+{
+    const int64_t length = HostLength();
+    const int64_t size = HeaderSize + static_cast<int64_t>(ClusterSize(cls));
+    int64_t steps = length / (HeaderSize + static_cast<int64_t>(ClusterSize(0))) + 1;
+    int32_t at = offset;
+    for (;;) {
+        if (IsLiveHead(at))
+            return true;
+        const int32_t previous = h.previous;
+        if (previous < 0 || steps-- <= 0 || previous + size > length)
+            return false;
+        ClusterHeader p;
+        ReadHeader(p, previous);
+        if (p.next != at || p.cls != cls)
+            return false;
+        at = previous;
+        h = p;
+    }
 }
 
 void XFileSystem::CheckClusterOffset(int64_t offset, uint8_t cls, int code, const char* message, unsigned line)
@@ -334,33 +523,41 @@ void XFileSystem::ReadCurrentData(unsigned char* buffer, uint32_t from, uint32_t
         Fail(XFS_NO_CLUSTER, kNoCluster, __LINE__);
 }
 
+// The top of a stack, checked against the entries its file holds. A stack
+// file that is missing, or torn before its top was complete, is empty; the
+// next push writes it whole.
+int32_t XFileSystem::StackTop(BatchedFile& s)
+{
+    unsigned char b[4];
+    if (!s.Read(0, b, 4))
+        return 0;
+    const int64_t top = le::GetS32(b);
+    if (top == 0)
+        return 0;
+    if (top < 0 || top % 4 != 0 || top + 4 > s.Length())
+        Fail(XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
+    return static_cast<int32_t>(top);
+}
+
 void XFileSystem::PushFree(int32_t offset, uint8_t cls)
 {
     BatchedFile& s = stackIO.at(cls);
-    unsigned char b[4];
-    if (!s.Read(0, b, 4))
+    const int64_t top = StackTop(s);
+    // More entries than "fs" can have clusters: only a damaged top gets here.
+    if (top + 8 > kMaxOffset)
         Fail(XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
-    const int32_t top = le::GetS32(b);
-    if (top < 0 || top % 4 != 0 || (top > 0 && top + 4 > s.Length()))
-        Fail(XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
-    if (static_cast<int64_t>(top) + 8 > kMaxOffset)
-        Fail(XFS_FULL, kFull, __LINE__);
-    StackWrite(s, static_cast<int64_t>(top) + 4, offset);
-    StackWrite(s, 0, top + 4);
+    StackWrite(s, top + 4, offset);
+    StackWrite(s, 0, static_cast<int32_t>(top + 4));
 }
 
 // The top is read first: taking from an empty stack costs no more than that.
 int32_t XFileSystem::PopFree(uint8_t cls)
 {
     BatchedFile& s = stackIO.at(cls);
-    unsigned char b[4];
-    if (!s.Read(0, b, 4))
-        Fail(XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
-    const int32_t top = le::GetS32(b);
+    const int32_t top = StackTop(s);
     if (top == 0)
         return -1;
-    if (top < 0 || top % 4 != 0 || top + 4 > s.Length())
-        Fail(XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
+    unsigned char b[4];
     if (!s.Read(top, b, 4))
         Fail(XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
     const int32_t entry = le::GetS32(b);
@@ -368,33 +565,65 @@ int32_t XFileSystem::PopFree(uint8_t cls)
     return entry;
 }
 
+void XFileSystem::CheckFree()
+{
+    CheckOpen();
+    InCall([&] {
+        EnsureWritable();
+        StackTop(stackIO.at(firstHeader.cls));
+        return true;
+    });
+}
+
+// A cluster comes from the free stack of its class or from the end of "fs".
+// Neither may be a cluster of a live inner file: a stack entry (and the
+// successor it brings back onto the stack) must lie on a cluster of its
+// class that no live inner file reaches, and the end of a cut "fs" must not
+// be where the id index still has an inner file begin.
 int32_t XFileSystem::AllocateCluster()
 {
     const uint8_t cls = firstHeader.cls;
     if (cls == 255 || cls > maximumClass)
         Fail(XFS_NO_START, kStartClass, __LINE__);
+    KnowLiveFiles();
     const int32_t p = PopFree(cls);
     if (p == -1) {
         const int64_t end = HostLength();
         const int64_t size = static_cast<int64_t>(ClusterSize(cls)) + HeaderSize;
-        if (end < 0 || end + size > kMaxOffset)
+        if (end < 0)
+            Fail(XFS_WRITE_FAILED, kWriteFailed, __LINE__);
+        if (end + size > kMaxOffset)
             Fail(XFS_FULL, kFull, __LINE__);
+        if (IsLiveHead(static_cast<int32_t>(end)))
+            Fail(XFS_NO_CLUSTER, kNoCluster, __LINE__);
         HostWrite(end, zeros.data(), static_cast<size_t>(size));
         return static_cast<int32_t>(end);
     }
     // A stack entry must name a cluster of this class inside "fs".
-    CheckClusterOffset(p, cls, XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
-    ClusterHeader h;
-    ReadHeader(h, p, readAhead);
-    if (h.cls != cls)
+    if (!OnGrid(p))
         Fail(XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
-    if (h.next == -1)
-        return p;
-    ClusterHeader n;
-    ReadChainHeader(n, h.next, cls, readAhead);
-    if (n.previous != p)
-        Fail(XFS_BROKEN_LINK, kBrokenLink, __LINE__);
-    PushFree(h.next, cls);
+    CheckClusterOffset(p, cls, XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
+    unsigned char raw[HeaderSize];
+    if (!hostIO.Read(p, raw, HeaderSize, readAhead))
+        Fail(XFS_NO_CLUSTER, kNoCluster, __LINE__);
+    const ClusterHeader h = DecodeHeader(raw);
+    if (h.cls != cls || InLiveFile(p, h, cls))
+        Fail(XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
+    // The successor goes on the stack in place of the cluster taken.
+    if (h.next != -1) {
+        ClusterHeader n;
+        ReadChainHeader(n, h.next, cls, readAhead);
+        if (n.previous != p)
+            Fail(XFS_BROKEN_LINK, kBrokenLink, __LINE__);
+        if (!OnGrid(h.next) || InLiveFile(h.next, n, cls))
+            Fail(XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
+        PushFree(h.next, cls);
+    }
+    // What a free cluster's data area held is never read again: an
+    // operation undone needs only its header back, which was just read.
+    if (!hostIO.PendingIn(p, HeaderSize))
+        hostFile.Keep(p, raw, HeaderSize);
+    hostFile.Forgo(static_cast<int64_t>(p) + HeaderSize, ClusterSize(cls));
     return p;
 }
 
@@ -410,10 +639,12 @@ int32_t XFileSystem::Create(uint32_t sizeHint)
     firstHeader.total = 0;
     try {
         return InCall([&] {
+            EnsureWritable();
             const int32_t offset = AllocateCluster();
             firstOffset = offset;
             currentStart = 0;
             WriteHeader(firstHeader, offset);
+            AddLiveHead(offset);
             return offset;
         });
     } catch (...) {
@@ -462,7 +693,9 @@ bool XFileSystem::Free()
 {
     CheckOpen();
     return InCall([&] {
+        EnsureWritable();
         PushFree(firstOffset, firstHeader.cls);
+        DropLiveHead(firstOffset);
         return true;
     });
 }
@@ -500,7 +733,10 @@ bool XFileSystem::Write(const void* data, uint32_t length)
     CheckOpen();
     if (length == 0)
         return true;
-    return InCall([&] { return WriteAt(data, length); });
+    return InCall([&] {
+        EnsureWritable();
+        return WriteAt(data, length);
+    });
 }
 
 bool XFileSystem::WriteAt(const void* dataIn, uint32_t length)
@@ -563,7 +799,9 @@ bool XFileSystem::WriteAt(const void* dataIn, uint32_t length)
     }
     const int64_t end = pos + length;
     if (end >= total) {
-        // The length lives in the first cluster; the current cluster stays.
+        // The length lives in the first cluster, whose header is written back
+        // without becoming the current one: the current header keeps the
+        // total it had, and clusters chained from it later copy that value.
         ClusterHeader first;
         ReadHeader(first, firstOffset);
         first.total = static_cast<int32_t>(end);
@@ -571,8 +809,6 @@ bool XFileSystem::WriteAt(const void* dataIn, uint32_t length)
         EncodeHeader(first, b);
         HostWrite(firstOffset, b, HeaderSize);
         firstHeader = first;
-        if (currentOffset == firstOffset)
-            currentHeader.total = first.total;
         position = -2;
     } else {
         position = static_cast<int32_t>(end);

@@ -4,45 +4,57 @@
 // next record is written over the torn tail instead of behind it.
 // Every read and write goes straight to the descriptors (pread, pwrite,
 // fstat), so each change is in the file when the call returns and nothing
-// read earlier is trusted.
+// read earlier is trusted. A missing file reads as empty, and a removed-id
+// stack torn before its count was complete as a zero count; both are made
+// whole by the next write.
 #include "secondary/XFileSystem/XIDBase.h"
 
 #include "secondary/XFileSystem/LittleEndian.h"
 #include "secondary/XFileSystem/StoreStream.h"
+#include "secondary/XFileSystem/XFileSystem.h"
 
 #include <string>
+#include <unistd.h>
 
-XIDBase::XIDBase(const char* folder)
+XIDBase::XIDBase(const char* folder, bool mayCreate)
 {
     const std::string base = folder ? folder : "";
-    records = storestream::OpenOrCreate(base + "/xidbata");
-    if (!records)
-        throw static_cast<int>(XID_CANNOT_OPEN);
-    removed = storestream::OpenOrCreate(base + "/xidrbata");
-    if (!removed) {
-        std::fclose(records);
-        records = nullptr;
-        throw static_cast<int>(XID_CANNOT_OPEN);
-    }
-    // A new removed-id stack (or one torn before its count was complete) starts at zero.
-    if (storestream::Length(removed) < 4) {
-        unsigned char zero[4] = {0, 0, 0, 0};
-        storestream::WriteAt(removed, 0, zero, 4);
-        std::fflush(removed);
+    records.SetPath(base + "/xidbata");
+    removed.SetPath(base + "/xidrbata");
+    const bool fresh = mayCreate && access(records.Path().c_str(), F_OK) != 0 &&
+                       access(removed.Path().c_str(), F_OK) != 0;
+    for (StoreFile* f : {&records, &removed})
+        if (!f->Open(fresh) && (fresh || access(f->Path().c_str(), F_OK) == 0))
+            throw static_cast<int>(XID_CANNOT_OPEN);
+    if (fresh) {
+        const unsigned char zero[4] = {0, 0, 0, 0};
+        if (!storestream::WriteFully(removed.Fd(), 0, zero, 4))
+            throw static_cast<int>(XID_CANNOT_OPEN);
     }
 }
 
-XIDBase::~XIDBase()
+void XIDBase::AttachJournal(StoreJournal* journal)
 {
-    if (records)
-        std::fclose(records);
-    if (removed)
-        std::fclose(removed);
+    records.AttachJournal(journal);
+    removed.AttachJournal(journal);
+}
+
+void XIDBase::Refresh()
+{
+    records.Refresh();
+    removed.Refresh();
+}
+
+void XIDBase::Write(StoreFile& file, int64_t offset, const void* data, size_t n)
+{
+    if (!file.WriteAt(offset, data, n))
+        throw static_cast<int>(XFS_WRITE_FAILED);
 }
 
 uint32_t XIDBase::RecordCount()
 {
-    const int64_t length = storestream::DirectLength(records);
+    Refresh();
+    const int64_t length = records.Length();
     return length < 0 ? 0 : static_cast<uint32_t>(length / RecordSize);
 }
 
@@ -52,15 +64,16 @@ int32_t XIDBase::LastId()
     if (count == 0)
         return -1;
     unsigned char b[RecordSize];
-    if (!storestream::DirectReadAt(records, static_cast<int64_t>(count - 1) * RecordSize, b, RecordSize))
+    if (!records.ReadAt(static_cast<int64_t>(count - 1) * RecordSize, b, RecordSize))
         return -1;
     return le::GetS32(b + 4);
 }
 
 int32_t XIDBase::FreeCount()
 {
+    Refresh();
     unsigned char b[4];
-    if (!storestream::DirectReadAt(removed, 0, b, 4))
+    if (!removed.ReadAt(0, b, 4))
         return 0;
     return le::GetS32(b);
 }
@@ -68,10 +81,10 @@ int32_t XIDBase::FreeCount()
 // The count of the removed-id stack, checked against the entries its file holds.
 int32_t XIDBase::ReadFreeCount()
 {
-    const int64_t length = storestream::DirectLength(removed);
+    const int64_t length = removed.Length();
     unsigned char b[4];
-    if (!storestream::DirectReadAt(removed, 0, b, 4))
-        throw static_cast<int>(XID_DAMAGED);
+    if (length < 4 || !removed.ReadAt(0, b, 4))
+        return 0;
     const int32_t n = le::GetS32(b);
     if (n < 0 || 4 * (static_cast<int64_t>(n) + 1) > length)
         throw static_cast<int>(XID_DAMAGED);
@@ -82,7 +95,17 @@ void XIDBase::WriteFreeCount(int32_t n)
 {
     unsigned char b[4];
     le::PutS32(b, n);
-    storestream::DirectWriteAt(removed, 0, b, 4);
+    Write(removed, 0, b, 4);
+}
+
+void XIDBase::WriteRecord(uint32_t id, int32_t firstOffset, int32_t nodeOffset, int32_t active)
+{
+    unsigned char b[RecordSize];
+    le::PutS32(b, firstOffset);
+    le::PutS32(b + 4, static_cast<int32_t>(id));
+    le::PutS32(b + 8, nodeOffset);
+    le::PutS32(b + 12, active);
+    Write(records, static_cast<int64_t>(id - 1) * RecordSize, b, RecordSize);
 }
 
 bool XIDBase::Put(uint32_t id, int32_t firstOffset, int32_t nodeOffset)
@@ -100,13 +123,7 @@ bool XIDBase::Put(uint32_t id, int32_t firstOffset, int32_t nodeOffset)
         if (n > 0)
             WriteFreeCount(n - 1);
     }
-    unsigned char b[RecordSize];
-    le::PutS32(b, firstOffset);
-    le::PutS32(b + 4, static_cast<int32_t>(id));
-    le::PutS32(b + 8, nodeOffset);
-    le::PutS32(b + 12, 1);
-    const int64_t at = static_cast<int64_t>(id - 1) * RecordSize;
-    storestream::DirectWriteAt(records, at, b, RecordSize);
+    WriteRecord(id, firstOffset, nodeOffset, 1);
     return id > count;
 }
 
@@ -116,25 +133,65 @@ int32_t XIDBase::Get(uint32_t id, bool wantNode)
     // can be read, so the read itself is the count check.
     if (id == 0)
         return -1;
+    Refresh();
     unsigned char b[RecordSize];
-    if (!storestream::DirectReadAt(records, static_cast<int64_t>(id - 1) * RecordSize, b, RecordSize))
+    if (!records.ReadAt(static_cast<int64_t>(id - 1) * RecordSize, b, RecordSize))
         return -1;
     return le::GetS32(b + (wantNode ? 8 : 0));
+}
+
+// The record written as removed and the id pushed on the removed-id stack;
+// the journal learns of all three ranges before the first is written.
+void XIDBase::MarkRemoved(uint32_t id)
+{
+    const int32_t n = ReadFreeCount();
+    const int64_t record = static_cast<int64_t>(id - 1) * RecordSize;
+    const int64_t entry = 4 * (static_cast<int64_t>(n) + 1);
+    if (!records.Prepare(record, RecordSize) || !removed.Prepare(entry, 4) || !removed.Prepare(0, 4))
+        throw static_cast<int>(XFS_WRITE_FAILED);
+    WriteRecord(id, -1, -1, 0);
+    unsigned char b[4];
+    le::PutS32(b, static_cast<int32_t>(id));
+    Write(removed, entry, b, 4);
+    WriteFreeCount(n + 1);
 }
 
 bool XIDBase::Remove(uint32_t id)
 {
     if (id == 0 || id > RecordCount())
         return false;
-    const int32_t n = ReadFreeCount();
-    unsigned char b[RecordSize];
-    le::PutS32(b, -1);
-    le::PutS32(b + 4, static_cast<int32_t>(id));
-    le::PutS32(b + 8, -1);
-    le::PutS32(b + 12, 0);
-    storestream::DirectWriteAt(records, static_cast<int64_t>(id - 1) * RecordSize, b, RecordSize);
-    le::PutS32(b, static_cast<int32_t>(id));
-    storestream::DirectWriteAt(removed, 4 * (static_cast<int64_t>(n) + 1), b, 4);
-    WriteFreeCount(n + 1);
+    MarkRemoved(id);
     return true;
+}
+
+bool XIDBase::IsTorn(uint32_t id)
+{
+    Refresh();
+    const int64_t length = records.Length();
+    return length > 0 && length % RecordSize != 0 && static_cast<int64_t>(id) == length / RecordSize + 1;
+}
+
+void XIDBase::Skip(uint32_t id)
+{
+    if (id == 0)
+        throw static_cast<int>(XID_ZERO);
+    if (id != RecordCount() + 1)
+        throw static_cast<int>(XID_GAP);
+    MarkRemoved(id);
+}
+
+std::vector<int32_t> XIDBase::FirstOffsets()
+{
+    std::vector<int32_t> offsets;
+    const uint32_t count = RecordCount();
+    std::vector<unsigned char> all(static_cast<size_t>(count) * RecordSize);
+    if (all.empty() || !records.ReadAt(0, all.data(), all.size()))
+        return offsets;
+    offsets.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const int32_t first = le::GetS32(all.data() + static_cast<size_t>(i) * RecordSize);
+        if (first >= 0)
+            offsets.push_back(first);
+    }
+    return offsets;
 }

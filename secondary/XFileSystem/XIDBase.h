@@ -3,8 +3,12 @@
 // active flag. "xidrbata" counts and lists the ids that were removed.
 #pragma once
 
+#include "secondary/XFileSystem/StoreFile.h"
+
 #include <cstdint>
-#include <cstdio>
+#include <vector>
+
+class StoreJournal;
 
 // Failure codes of the id index (thrown as int).
 enum XIDBaseError : int {
@@ -18,8 +22,9 @@ class XIDBase {
 public:
     static const int RecordSize = 16;
 
-    explicit XIDBase(const char* folder);
-    ~XIDBase();
+    // mayCreate: the folder may be a new store (both files are made when
+    // neither exists); otherwise a missing file is made by the first write.
+    explicit XIDBase(const char* folder, bool mayCreate = true);
     XIDBase(const XIDBase&) = delete;
     XIDBase& operator=(const XIDBase&) = delete;
 
@@ -30,10 +35,25 @@ public:
     int32_t LastId();
     int32_t FreeCount();
 
+    // True for the id just past the whole records when "xidbata" ends in a
+    // torn part of that id's record.
+    bool IsTorn(uint32_t id);
+    // Gives up the id just past the last whole record: it is written as
+    // removed (over a torn tail) and pushed on the removed-id stack.
+    void Skip(uint32_t id);
+    // The first-cluster offsets of every record that has one.
+    std::vector<int32_t> FirstOffsets();
+
+    void AttachJournal(StoreJournal* journal);
+
 private:
+    void Refresh();
     int32_t ReadFreeCount();
     void WriteFreeCount(int32_t n);
+    void MarkRemoved(uint32_t id);
+    void WriteRecord(uint32_t id, int32_t firstOffset, int32_t nodeOffset, int32_t active);
+    void Write(StoreFile& file, int64_t offset, const void* data, size_t n);
 
-    FILE* records = nullptr;
-    FILE* removed = nullptr;
+    StoreFile records;
+    StoreFile removed;
 };

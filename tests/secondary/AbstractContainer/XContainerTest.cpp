@@ -378,8 +378,12 @@ TEST_F(XContainerTest, TruncatedHostFileDamagesOnlyTheObjectItCut)
     Notes list(store.get());
     EXPECT_THROW(store->LoadAll(list), int);
     EXPECT_EQ(list.GetIds(), (std::vector<uint32_t>{1, 2}));
-    EXPECT_EQ(Add("four", 4), 4u);
-    EXPECT_TRUE(store->RemoveById(3));
-    EXPECT_EQ(store->LoadAll(list), 4u);
-    EXPECT_EQ(list.GetIds(), (std::vector<uint32_t>{1, 2, 4}));
+    // "fs" no longer ends on a whole cluster: the geometry no longer fits it,
+    // so every write is refused before anything changes.
+    const Bytes before = ReadBytes(folder + "/fs");
+    EXPECT_THROW(Add("four", 4), int);
+    EXPECT_THROW(store->RemoveById(3), int);
+    EXPECT_EQ(ReadBytes(folder + "/fs"), before);
+    EXPECT_EQ(store->Storage().Count(), 3u);
+    EXPECT_TRUE(store->GetById(2, n));
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace storetest;
 
 namespace {
@@ -203,4 +205,93 @@ TEST(XFSWrapper, CreateWithAGapFailsWith3002AndStaysUsable)
     EXPECT_EQ(ThrownCode([&] { s.w->CreateById(0, 0, true); }), 3003);
     s.Put(2, "two");
     EXPECT_EQ(s.Get(2, 3), "two");
+}
+
+// A free-stack entry that names a cluster of a live inner file is refused
+// (21; the entry is used up, as a failed call leaves what it changed) and no
+// cluster or index record changes: every inner file reads as before.
+// Files 1 and 2 (one cluster each, at 0 and 682) are deleted and 3 and 4
+// created again in their clusters, so the entries past the stack's top still
+// name both; 5 is a chain of three clusters at 1364, 2046 and 2728.
+TEST(XFSWrapper, FreeStackEntryNamingALiveClusterIsRefused)
+{
+    struct Case {
+        const char* what;
+        std::vector<int32_t> stack; // top, then the entries
+    };
+    const std::vector<Case> cases = {
+        {"top raised over the cluster file 4 took", {4, 0, 682}},
+        {"top raised over the cluster file 3 took", {8, 0, 682}},
+        {"entry naming the middle of a live chain", {4, 2046}},
+        {"entry naming the end of a live chain", {4, 2728}},
+    };
+    for (const Case& c : cases) {
+        Store s;
+        s.Put(1, "one");
+        s.Put(2, "two");
+        for (uint32_t id : {1u, 2u}) {
+            ASSERT_TRUE(s.w->OpenById(id));
+            s.w->Delete();
+        }
+        s.Put(3, "three");
+        s.Put(4, "four");
+        s.Put(5, std::string(1500, 'f'));
+        s.w.reset();
+        Bytes stack;
+        for (int32_t v : c.stack)
+            Append32(stack, static_cast<uint32_t>(v));
+        WriteBytes(s.folder + "/fsinf0", stack);
+        const Bytes fs = ReadBytes(s.folder + "/fs");
+        const Bytes ids = ReadBytes(s.folder + "/xidbata");
+        s.Reopen();
+        EXPECT_EQ(ThrownCode([&] { s.w->CreateById(6, 0, true); }), 21) << c.what;
+        EXPECT_EQ(s.w->CurrentState(), XFSWrapper::Closed) << c.what;
+        EXPECT_EQ(ReadBytes(s.folder + "/fs"), fs) << c.what;
+        EXPECT_EQ(ReadBytes(s.folder + "/xidbata"), ids) << c.what;
+        EXPECT_EQ(s.Get(3, 5), "three") << c.what;
+        EXPECT_EQ(s.Get(4, 4), "four") << c.what;
+        EXPECT_EQ(s.Get(5, 1500), std::string(1500, 'f')) << c.what;
+    }
+}
+
+// Taking a free cluster puts its successor on the stack; a successor whose
+// back link was bent to make it look like the rest of the freed chain, but
+// which is the first cluster of a live file, is refused too.
+TEST(XFSWrapper, FreedClusterLinkedIntoALiveFileIsRefused)
+{
+    Store s;
+    s.Put(1, "freed");
+    s.Put(2, "live");
+    ASSERT_TRUE(s.w->OpenById(1));
+    s.w->Delete();
+    s.w.reset();
+    Bytes fs = ReadBytes(s.folder + "/fs");
+    Set32(fs, 8, 682);   // the freed cluster's next: file 2's first cluster
+    Set32(fs, 682 + 4, 0); // file 2's previous (never read by its readers) back to it
+    WriteBytes(s.folder + "/fs", fs);
+    s.Reopen();
+    EXPECT_EQ(s.Get(2, 4), "live");
+    EXPECT_EQ(ThrownCode([&] { s.w->CreateById(3, 0, true); }), 21);
+    EXPECT_EQ(ReadBytes(s.folder + "/fs"), fs);
+    EXPECT_EQ(s.Get(2, 4), "live");
+}
+
+// Deleting checks first that the clusters can go back on the stack: with a
+// damaged stack the delete fails and leaves both indexes as they were.
+TEST(XFSWrapper, DeleteThatCannotFreeLeavesTheIndexes)
+{
+    Store s;
+    s.Put(1, "one");
+    s.w.reset();
+    Bytes top;
+    Append32(top, 0x7FFFFFFCu);
+    WriteBytes(s.folder + "/fsinf0", top);
+    const Bytes ids = ReadBytes(s.folder + "/xidbata");
+    const Bytes removed = ReadBytes(s.folder + "/xidrbata");
+    s.Reopen();
+    ASSERT_TRUE(s.w->OpenById(1));
+    EXPECT_EQ(ThrownCode([&] { s.w->Delete(); }), 21);
+    EXPECT_EQ(ReadBytes(s.folder + "/xidbata"), ids);
+    EXPECT_EQ(ReadBytes(s.folder + "/xidrbata"), removed);
+    EXPECT_EQ(s.Get(1, 3), "one");
 }

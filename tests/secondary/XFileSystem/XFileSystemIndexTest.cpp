@@ -237,13 +237,20 @@ TEST(XIDBase, RecordWhoseIdFieldIsDamagedDoesNotWidenTheTable)
     EXPECT_EQ(FileSize(f + "/xidbata"), 32);
 }
 
+// A removed-id stack torn before its count was complete counts zero;
+// opening leaves it as it is, and the next removal writes it whole.
 TEST(XIDBase, TornRemovedStackStartsAtZero)
 {
     TempFolder t;
     const std::string f = t.Sub("s");
     WriteBytes(f + "/xidrbata", Bytes{1});
     XIDBase ids(f.c_str());
-    EXPECT_EQ(ReadBytes(f + "/xidrbata"), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(ReadBytes(f + "/xidrbata"), (Bytes{1}));
+    EXPECT_EQ(FileSize(f + "/xidbata"), -1);
+    ids.Put(1, 0, -1);
+    EXPECT_TRUE(ids.Remove(1));
+    EXPECT_EQ(ReadBytes(f + "/xidrbata"), (Bytes{1, 0, 0, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(ReadBytes(f + "/xidbata"), Record(-1, 1, -1, 0));
 }
 
 TEST(XIDBase, FolderThatDoesNotExistFailsWith3001)

@@ -254,6 +254,11 @@ TEST(XFileSystemSizes, PiecewiseWritesAndReadsMatchOneWrite)
     }
 }
 
+// A chained cluster's header is a copy of the current header, and writing
+// the new length into the first cluster does not make that header current:
+// the current header keeps the total it had when it became current (0 for a
+// new file, the old length for a file opened to be rewritten), and every
+// cluster chained from it carries that value.
 TEST(XFileSystemSizes, SecondClusterCarriesTheHeaderItWasChainedFrom)
 {
     TempFolder t;
@@ -267,10 +272,40 @@ TEST(XFileSystemSizes, SecondClusterCarriesTheHeaderItWasChainedFrom)
     const Bytes fs = ReadBytes(f + "/fs");
     ASSERT_EQ(fs.size(), 2 * C);
     Bytes first = Header(666, 0, -1, 682, 667);
-    Bytes second = Header(1, 0, 0, -1, 666);
-    EXPECT_TRUE(std::equal(first.begin(), first.end(), fs.begin()));
-    EXPECT_TRUE(std::equal(second.begin(), second.end(), fs.begin() + C));
+    Bytes second = Header(1, 0, 0, -1, 0);
+    EXPECT_EQ(Bytes(fs.begin(), fs.begin() + 16), first);
+    EXPECT_EQ(Bytes(fs.begin() + C, fs.begin() + C + 16), second);
     EXPECT_EQ(fs[C + 16], 0x55);
+}
+
+TEST(XFileSystemSizes, ChainedClustersKeepTheTotalOfTheHeaderTheyWereCopiedFrom)
+{
+    TempFolder t;
+    const std::string f = t.Sub("s");
+    auto x = Mount(f);
+    // A record header written field by field, then a payload of two more
+    // clusters: the first cluster's total grows with every write, the
+    // chained ones keep the 0 of the new file.
+    x->Create(0);
+    for (uint32_t field = 0; field < 4; ++field)
+        x->Write(&field, 4);
+    const Bytes payload = Pattern(1500);
+    x->Write(payload.data(), 1500);
+    x->Close();
+    // A file of 100 bytes opened and rewritten longer: its new clusters carry
+    // the 100 that the first header held when it was opened.
+    MakeFile(*x, Pattern(100, 3));
+    x->Open(3 * C);
+    const Bytes longer = Pattern(1400, 4);
+    x->Write(longer.data(), 1400);
+    const Bytes fs = ReadBytes(f + "/fs");
+    ASSERT_EQ(fs.size(), 6 * C);
+    EXPECT_EQ(Bytes(fs.begin(), fs.begin() + 16), Header(666, 0, -1, C, 1516));
+    EXPECT_EQ(Bytes(fs.begin() + C, fs.begin() + C + 16), Header(666, 0, 0, 2 * C, 0));
+    EXPECT_EQ(Bytes(fs.begin() + 2 * C, fs.begin() + 2 * C + 16), Header(184, 0, C, -1, 0));
+    EXPECT_EQ(Bytes(fs.begin() + 3 * C, fs.begin() + 3 * C + 16), Header(666, 0, -1, 4 * C, 1400));
+    EXPECT_EQ(Bytes(fs.begin() + 4 * C, fs.begin() + 4 * C + 16), Header(666, 0, 3 * C, 5 * C, 100));
+    EXPECT_EQ(Bytes(fs.begin() + 5 * C, fs.begin() + 5 * C + 16), Header(68, 0, 4 * C, -1, 100));
 }
 
 TEST(XFileSystemReads, EndEmptyAndPastTheEnd)
@@ -591,6 +626,8 @@ TEST(XFileSystemDamage, DamagedFreeStackFailsWith21AndNeverHandsOutForeignBytes)
     }
 }
 
+// A stack torn before its top was complete is empty; mounting leaves it as
+// it is, and the first push writes it whole.
 TEST(XFileSystemDamage, TornStackFileStartsEmpty)
 {
     TempFolder t;
@@ -598,8 +635,11 @@ TEST(XFileSystemDamage, TornStackFileStartsEmpty)
     { auto x = Mount(f); }
     WriteBytes(f + "/fsinf0", Bytes{4, 0});
     auto x = Mount(f);
-    EXPECT_EQ(ReadBytes(f + "/fsinf0"), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(ReadBytes(f + "/fsinf0"), (Bytes{4, 0}));
     EXPECT_EQ(x->Create(0), 0);
+    EXPECT_EQ(ReadBytes(f + "/fsinf0"), (Bytes{4, 0}));
+    x->Free();
+    EXPECT_EQ(ReadBytes(f + "/fsinf0"), (Bytes{4, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 // Offsets in the format are signed 32-bit: a host file that would grow past
@@ -609,7 +649,8 @@ TEST(XFileSystemDamage, HostFileCannotGrowPastSigned32BitOffsets)
     TempFolder t;
     const std::string f = t.Sub("s");
     { auto x = Mount(f); }
-    const long long big = 2147483647LL - 600;
+    // Whole clusters up to the last one that still fits below 2^31.
+    const long long big = (2147483647LL / C) * C;
     {
         FILE* fs = std::fopen((f + "/fs").c_str(), "r+b");
         ASSERT_NE(fs, nullptr);
@@ -785,4 +826,92 @@ TEST(XFileSystemLayout, UnreadableHostFileIsRefusedNotTruncated)
     EXPECT_EQ(ThrownCode([&] { Mount(f); }), 16);
     ASSERT_EQ(chmod((f + "/fs").c_str(), 0600), 0);
     EXPECT_EQ(FileSize(f + "/fs"), static_cast<long long>(C));
+}
+
+// A geometry that the clusters of "fs" contradict (written into a store made
+// with 666) refuses every write before anything is written; what can still
+// be read under it reads.
+TEST(XFileSystemDamage, GeometryThatFsContradictsRefusesEveryWrite)
+{
+    struct Case {
+        const char* what;
+        int32_t base;
+        int16_t firstUsed; // written into the first cluster's header
+    };
+    const std::vector<Case> cases = {
+        {"base 667", 667, 100},
+        {"base 32767", 32767, 100},
+        {"base 333", 333, 100},
+        {"first header holds more than its cluster", 666, 700},
+    };
+    for (const Case& c : cases) {
+        TempFolder t;
+        const std::string f = t.Sub("s");
+        {
+            auto x = Mount(f);
+            MakeFile(*x, Pattern(100));
+            MakeFile(*x, Pattern(1500, 2));
+            x->Open(0);
+            x->Free();
+        }
+        Bytes g;
+        Append32(g, static_cast<uint32_t>(c.base));
+        g.push_back(0);
+        WriteBytes(f + "/fsclsize", g);
+        Bytes fs = ReadBytes(f + "/fs");
+        fs[0] = static_cast<unsigned char>(c.firstUsed);
+        fs[1] = static_cast<unsigned char>(c.firstUsed >> 8);
+        WriteBytes(f + "/fs", fs);
+        const Bytes stack = ReadBytes(f + "/fsinf0");
+        auto x = Mount(f);
+        EXPECT_EQ(x->BaseClusterSize(), c.base) << c.what;
+        if (c.base == 667) {
+            x->Open(C);
+            EXPECT_EQ(ReadAll(*x, 100), Pattern(100, 2)) << c.what;
+        }
+        EXPECT_EQ(ThrownCode([&] { x->Create(0); }), 16) << c.what;
+        const Bytes more = Pattern(10);
+        if (ThrownCode([&] { x->Open(0); }) == -1) {
+            EXPECT_EQ(ThrownCode([&] { x->Write(more.data(), 10); }), 16) << c.what;
+            EXPECT_EQ(ThrownCode([&] { x->Free(); }), 16) << c.what;
+        }
+        EXPECT_EQ(ReadBytes(f + "/fs"), fs) << c.what;
+        EXPECT_EQ(ReadBytes(f + "/fsinf0"), stack) << c.what;
+    }
+}
+
+// Stack tops near the end of the signed 32-bit range fail with 21 without
+// any arithmetic passing it (the sanitizer build checks that).
+TEST(XFileSystemDamage, StackTopsAtTheEndOfTheOffsetsFailWith21)
+{
+    TempFolder t;
+    const std::string f = t.Sub("s");
+    {
+        auto x = Mount(f);
+        MakeFile(*x, Pattern(100));
+    }
+    // A top past the end of its file: both taking and giving back refuse it.
+    Bytes top;
+    Append32(top, 0x7FFFFFFCu);
+    WriteBytes(f + "/fsinf0", top);
+    {
+        auto x = Mount(f);
+        EXPECT_EQ(ThrownCode([&] { x->Create(0); }), 21);
+        x->Open(0);
+        EXPECT_EQ(ThrownCode([&] { x->Free(); }), 21);
+    }
+    // A stack file that really reaches that far (sparse): the next entry
+    // would lie past the offsets.
+    {
+        FILE* s = std::fopen((f + "/fsinf0").c_str(), "r+b");
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(ftruncate(fileno(s), 0x7FFFFFFCLL), 0);
+        const Bytes near{0xF8, 0xFF, 0xFF, 0x7F};
+        std::fwrite(near.data(), 1, 4, s);
+        std::fclose(s);
+    }
+    auto x = Mount(f);
+    x->Open(0);
+    EXPECT_EQ(ThrownCode([&] { x->Free(); }), 21);
+    EXPECT_EQ(FileSize(f + "/fsinf0"), 0x7FFFFFFCLL);
 }
