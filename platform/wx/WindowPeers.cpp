@@ -88,7 +88,7 @@ void ControlPeer::Attach(wxWindow* w, bool mouseInput, bool keyInput) {
   std::weak_ptr<int> alive = alive_;
   TControl* c = &control_;
   if (mouseInput) {
-    auto mouse = [alive, c, w](wxMouseEvent& e) {
+    auto mouse = [this, alive, c, w](wxMouseEvent& e) {
       e.Skip();
       if (alive.expired()) return;
       TShiftState shift = ShiftFromMouse(e);
@@ -99,9 +99,9 @@ void ControlPeer::Attach(wxWindow* w, bool mouseInput, bool keyInput) {
       } else if (e.ButtonDClick()) {
         c->UserDblClick();
       } else if (e.ButtonDown()) {
-        c->UserMouseDown(ButtonOf(e), shift, p.x, p.y);
+        ReportMouseDown(ButtonOf(e), shift, p.x, p.y);
       } else if (e.ButtonUp()) {
-        c->UserMouseUp(ButtonOf(e), shift, p.x, p.y);
+        ReportMouseUp(ButtonOf(e), shift, p.x, p.y);
       } else if (e.Leaving()) {
         MouseLeft(c);
       }
@@ -161,6 +161,14 @@ void ControlPeer::Attach(wxWindow* w, bool mouseInput, bool keyInput) {
   for (Prop p : {Prop::Font, Prop::Color, Prop::Hint, Prop::Enabled, Prop::Cursor, Prop::Bounds,
                  Prop::Visible, Prop::Region})
     Changed(p);
+}
+
+void ControlPeer::ReportMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  control_.UserMouseDown(button, shift, x, y);
+}
+
+void ControlPeer::ReportMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  control_.UserMouseUp(button, shift, x, y);
 }
 
 void ControlPeer::ApplyBounds() {

@@ -39,6 +39,10 @@ class ControlPeer : public Peer {
   virtual void ApplyBounds();
 
  protected:
+  // The user's press and release of a mouse button on the window reach the model through
+  // these (a control that acts on the release may hold its press back until then).
+  virtual void ReportMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void ReportMouseUp(TMouseButton button, TShiftState shift, int x, int y);
   // Takes ownership of w and wires the input every control has (mouse, keys, focus, hints).
   void Attach(wxWindow* w, bool mouseInput = true, bool keyInput = true);
   // The wx window children of the model parent are created in.

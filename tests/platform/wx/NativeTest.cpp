@@ -14,6 +14,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -687,6 +689,121 @@ TEST_F(NativeTest, ClicksReachGraphicControlsInClientCoordinates) {
   std::vector<std::string> expected = {"label click", "image down 0 7,9", "image click",
                                        "panel click", "button click", "speed click"};
   EXPECT_EQ(events, expected);
+}
+
+// What the toolkit writes to standard error while fn runs.
+std::string StderrDuring(const std::function<void()>& fn) {
+  std::fflush(stderr);
+  char path[] = "/tmp/scriv-stderr-XXXXXX";
+  int fd = mkstemp(path);
+  if (fd < 0) {
+    fn();
+    return std::string();
+  }
+  int saved = dup(2);
+  dup2(fd, 2);
+  fn();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  close(fd);
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(path);
+  return text;
+}
+
+// Two options as the find dialog has them (boxes of Windows size, no caption) and a check box:
+// a press handler that shows a message box before the option is chosen must not cost the
+// option its click; chosen with the keyboard the press handler does not run; checked and
+// unchecked options are drawn differently; GTK finds every box big enough.
+TEST_F(NativeTest, RadioButtonsChosenWithTheMouseAndTheKeyboard) {
+  TForm* form = nullptr;
+  TRadioButton* listed = nullptr;
+  TRadioButton* all = nullptr;
+  int warnings = 0;
+  std::vector<std::string> events;
+  native::SetDialogShownHook([&] { native::PressDialogButton(IDOK); });
+  const std::string log = StderrDuring([&] {
+    form = MakeForm(60, 60, 240, 160);
+    form->SetColor(RGBColor(30, 58, 107));
+    TPanel* panel = new TPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(24, 20, 20, 46);
+    panel->SetBevelOuter(bvNone);
+    panel->SetColor(RGBColor(30, 58, 107));
+    listed = new TRadioButton(form);
+    listed->SetParent(panel);
+    listed->SetBounds(0, 0, 20, 20);
+    listed->SetChecked(true);
+    all = new TRadioButton(form);
+    all->SetParent(panel);
+    all->SetBounds(0, 26, 20, 20);
+    for (int size : {16, 17}) {
+      TCheckBox* box = new TCheckBox(form);
+      box->SetParent(form);
+      box->SetBounds(24 + (size - 16) * 30, 90, size, size);
+    }
+    all->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+      events.push_back(std::string("down checked=") + (all->Checked() ? "1" : "0"));
+      if (!all->Checked()) {
+        ++warnings;
+        MessageBox(form, "Searching every category may take a while.", "Search", MB_OK | MB_ICONEXCLAMATION);
+      }
+    };
+    all->OnClick = [&](TObject*) { events.push_back("click"); };
+    form->Show();
+    native::PumpFor(400);
+  });
+  EXPECT_EQ(log.find("Gtk-CRITICAL"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Gtk-WARNING"), std::string::npos) << log;
+
+  // Checked and unchecked draw differently: the two boxes differ in many pixels.
+  const std::string png = dir_ + "/radios.png";
+  auto differing = [&] {
+    TPicture pic;
+    if (!native::SaveFormScreenshot(*form, png)) return 0;
+    pic.LoadFromFile(png);
+    const TPoint a = listed->ClientToScreen(TPoint(0, 0));
+    const TPoint b = all->ClientToScreen(TPoint(0, 0));
+    const TPoint f = form->ClientToScreen(TPoint(0, 0));
+    int n = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x)
+        if (pic.Bitmap()->Pixel(a.x - f.x + x, a.y - f.y + y) != pic.Bitmap()->Pixel(b.x - f.x + x, b.y - f.y + y))
+          ++n;
+    return n;
+  };
+  EXPECT_TRUE(native::PumpUntil([&] { return differing() > 20; }, 3000)) << differing();
+
+  auto click = [&](TRadioButton* r) {
+    const TPoint p = ScreenCenter(r);
+    native::ClickAt(p.x, p.y);
+    native::PumpFor(300);
+  };
+  click(all);
+  ASSERT_TRUE(native::PumpUntil([&] { return all->Checked(); }, 3000)) << "the click was lost";
+  EXPECT_FALSE(listed->Checked());
+  EXPECT_EQ(warnings, 1);
+  EXPECT_EQ(events, (std::vector<std::string>{"down checked=0", "click"}));
+  click(all);  // already chosen: no warning
+  click(listed);
+  ASSERT_TRUE(native::PumpUntil([&] { return listed->Checked(); }, 3000));
+  EXPECT_FALSE(all->Checked());
+  click(all);  // chosen again while the other option is checked: the warning again
+  ASSERT_TRUE(native::PumpUntil([&] { return all->Checked(); }, 3000));
+  EXPECT_EQ(warnings, 2);
+
+  // With the keyboard: Space on the focused option chooses it without the press.
+  click(listed);
+  ASSERT_TRUE(native::PumpUntil([&] { return listed->Checked(); }, 3000));
+  all->SetFocus();
+  native::PumpFor(200);
+  SendKeyInput({{VK_SPACE, false}, {VK_SPACE, true}});
+  EXPECT_TRUE(native::PumpUntil([&] { return all->Checked(); }, 3000));
+  EXPECT_FALSE(listed->Checked());
+  EXPECT_EQ(warnings, 2);
+  EXPECT_TRUE(native::PumpUntil([&] { return differing() > 20; }, 3000)) << differing();
 }
 
 TEST_F(NativeTest, HintsOfControlsUnderTheMouse) {

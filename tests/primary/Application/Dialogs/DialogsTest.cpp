@@ -765,17 +765,22 @@ TEST_F(FindTest, TitleSearchAmongListedNotesIgnoresCaseUnlessAsked) {
   EXPECT_TRUE(ListedTitles().empty());
 }
 
-TEST_F(FindTest, TextSearchOverAllCategoriesWarnsOnceChosenByMouse) {
+TEST_F(FindTest, TextSearchOverAllCategoriesWarnsEachTimeChosenByMouse) {
   Find([&](TFormFindText& d) {
     d.EditTextInMessage->UserSetText("red");
     driver_->AnswerBox(IDOK, DWarningGlobalSearchStr);
-    driver_->MouseDown(d.RadioButtonAllCategory, mbLeft, 3, 3);
+    driver_->Click(d.RadioButtonAllCategory);
+    EXPECT_TRUE(d.RadioButtonAllCategory->Checked());
+    driver_->Click(d.RadioButtonAllCategory);  // already chosen: no box
+    driver_->Click(d.RadioButtonCurCategory);
+    EXPECT_FALSE(d.RadioButtonAllCategory->Checked());
+    driver_->AnswerBox(IDOK, DWarningGlobalSearchStr);
+    driver_->Click(d.RadioButtonAllCategory);  // chosen again: the box again
+    d.RadioButtonCurCategory->UserSelect();     // by the keyboard: no box
     d.RadioButtonAllCategory->UserSelect();
-    driver_->MouseDown(d.RadioButtonAllCategory, mbLeft, 3, 3);  // already chosen: no box
-    d.RadioButtonCurCategory->UserSelect();                       // by the keyboard: no box
-    d.RadioButtonAllCategory->UserSelect();
+    EXPECT_TRUE(d.RadioButtonAllCategory->Checked());
   });
-  ASSERT_EQ(driver_->Boxes().size(), 1u);
+  ASSERT_EQ(driver_->Boxes().size(), 2u);
   EXPECT_EQ(driver_->Boxes()[0].Caption, NWarningGlobalSearchStr);
   EXPECT_EQ(driver_->Boxes()[0].Flags, 0x30u);
   EXPECT_EQ(ListedTitles(), (std::vector<std::string>{"Blue sky"}));  // ignore case: RED sunset
