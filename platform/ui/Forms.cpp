@@ -188,6 +188,7 @@ void TForm::DoShowChange(bool visible, bool activate) {
     if (OnHide) OnHide(this);
     SetVisibleRaw(false);
     Changed(platform::Prop::Visible);
+    Application->HintOwnerGone(this);
     if (Active()) Application->SetActiveForm(nullptr, true);
   }
 }

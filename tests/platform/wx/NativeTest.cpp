@@ -245,6 +245,40 @@ TEST_F(NativeTest, BrowserLinkIsVetoedAndReachesBeforeNavigate2AsLocalPath) {
   }, 8000)) << text;
 }
 
+// Scripts in a page (a note pasted from the web, an imported book) never run: neither a script
+// element nor an event attribute; the page is still shown.
+TEST_F(NativeTest, BrowserRunsNoScriptOfThePage) {
+  WriteFile("scripted.htm",
+            "<html><head><script>location.href = 'script-ran.htm';</script></head>"
+            "<body onload=\"location.href = 'onload-ran.htm'\"><p>Plain words of the note</p>"
+            "<img src='missing.png' onerror=\"location.href = 'onerror-ran.htm'\"></body></html>");
+  TForm* form = MakeForm(20, 20, 500, 300);
+  TCppWebBrowser* browser = new TCppWebBrowser(form);
+  browser->SetParent(form);
+  browser->SetBounds(0, 0, 500, 300);
+  std::vector<std::string> seen;
+  browser->OnBeforeNavigate2 = [&](TObject*, const std::string& url, bool& cancel) {
+    seen.push_back(url);
+    cancel = seen.size() > 1;
+  };
+  form->Show();
+  const std::string page = dir_ + "/scripted.htm";
+  browser->Navigate(page);
+  ASSERT_TRUE(native::PumpUntil([&] { return !seen.empty(); }, 5000));
+  native::PumpFor(2000);
+  EXPECT_EQ(seen, std::vector<std::string>{page});
+  EXPECT_EQ(browser->LocationURL(), page);
+  browser->ExecWB(OLECMDID_SELECTALL);
+  browser->ExecWB(OLECMDID_COPY);
+  std::string text;
+  EXPECT_TRUE(native::PumpUntil([&] {
+    if (!OpenClipboard(nullptr)) return false;
+    bool ok = GetClipboardData(CF_TEXT, text);
+    CloseClipboard();
+    return ok && text.find("Plain words of the note") != std::string::npos;
+  }, 8000)) << text;
+}
+
 TEST_F(NativeTest, PrintPreviewShowsThePageJustNavigatedTo) {
   WriteFile("print.htm", "<html><body><h1>Preview page</h1><p>Text to print: Привет.</p></body></html>");
   TForm* form = MakeForm(0, 0, 600, 400);
@@ -383,6 +417,40 @@ TEST_F(EditorTest, BoldThroughExecCommandMarksTheDocumentChanged) {
   std::ifstream in(path, std::ios::binary);
   std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(saved.find("<b>make me bold</b>"), std::string::npos) << saved;
+}
+
+TEST_F(EditorTest, ScriptsOfTheDocumentDoNotRunAndEditingWorks) {
+  editor_->SetDocumentHTML(
+      u"<html><head><script>document.title = 'SCRIPT RAN';</script></head>"
+      u"<body onload=\"document.body.setAttribute('data-onload', 'ran')\"><p>edit me</p>"
+      u"<img src='missing.png' onerror=\"document.body.setAttribute('data-onerror', 'ran')\">"
+      u"<script>document.write('<p>WRITTEN BY SCRIPT</p>');</script></body></html>");
+  native::PumpFor(1000);
+  std::u16string html = editor_->DocumentHTML();
+  EXPECT_NE(html.find(u"edit me"), std::u16string::npos) << Utf8(html);
+  EXPECT_EQ(html.find(u"SCRIPT RAN</title>"), std::u16string::npos) << Utf8(html);
+  EXPECT_EQ(html.find(u"WRITTEN BY SCRIPT</p>"), std::u16string::npos) << Utf8(html);
+  EXPECT_EQ(html.find(u"data-onload"), std::u16string::npos) << Utf8(html);
+  EXPECT_EQ(html.find(u"data-onerror"), std::u16string::npos) << Utf8(html);
+  EXPECT_FALSE(editor_->IsDirty());
+  // The editor's own scripts still work: commands, the changed flag, the document's text.
+  editor_->ExecCommand(DECMD_SELECTALL);
+  editor_->ExecCommand(DECMD_BOLD);
+  EXPECT_TRUE(native::PumpUntil([&] {
+    html = editor_->DocumentHTML();
+    return html.find(u"<b>edit me") != std::u16string::npos;
+  }, 5000)) << Utf8(html);
+  EXPECT_TRUE(native::PumpUntil([&] { return editor_->IsDirty(); }, 3000));
+  int keyDowns = 0;
+  editor_->onkeydown = [&](TObject*) { ++keyDowns; };
+  TPoint p = ScreenCenter(editor_);
+  native::ClickAt(p.x, p.y);
+  native::PumpFor(300);
+  native::TypeText("typed");
+  EXPECT_TRUE(native::PumpUntil([&] {
+    html = editor_->DocumentHTML();
+    return html.find(u"typed") != std::u16string::npos && keyDowns >= 5;
+  }, 5000)) << Utf8(html) << keyDowns;
 }
 
 TEST_F(EditorTest, TypingMakesItDirtyAndRaisesKeyEvents) {
