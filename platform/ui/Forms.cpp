@@ -32,6 +32,12 @@ void TForm::SetBorderStyle(TBorderStyle v) {
   Changed(platform::Prop::Style);
 }
 
+void TForm::SetBorderIcons(TBorderIcons v) {
+  if (v == borderIcons_) return;
+  borderIcons_ = v;
+  Changed(platform::Prop::Style);
+}
+
 void TForm::SetFormStyle(TFormStyle v) {
   if (v == formStyle_) return;
   formStyle_ = v;

@@ -566,6 +566,8 @@ void PaintGraphicControl(wxDC& dc, TControl& control, bool hovered, bool pressed
 FormPeer::FormPeer(TForm& form) : ControlPeer(form) {
   // Every frame may be given a shape later (a region, a colour key).
   long style = wxDEFAULT_FRAME_STYLE | wxFRAME_SHAPED;
+  if (!(form.BorderIcons() & biMaximize)) style &= ~wxMAXIMIZE_BOX;
+  if (!(form.BorderIcons() & biMinimize)) style &= ~wxMINIMIZE_BOX;
   if (form.BorderStyle() == bsNone) style = wxBORDER_NONE | wxFRAME_SHAPED;
   if (form.FormStyle() == fsStayOnTop || form.Topmost()) style |= wxSTAY_ON_TOP;
   wxFrame* frame = new wxFrame(nullptr, wxID_ANY, ToWx(form.Caption()),
@@ -627,7 +629,9 @@ FormPeer::FormPeer(TForm& form) : ControlPeer(form) {
   });
   auto bounds = [this, alive, f, frame](wxEvent& e) {
     e.Skip();
-    if (alive.expired() || applying_ || !frame->IsShown()) return;
+    // Until the window manager has framed the window, the toolkit's bounds leave the frame out.
+    if (alive.expired() || applying_ || !frame->IsShown() || !mapped_) return;
+    if (RefusingMaximize()) return;
     wxRect r = frame->GetRect();
     if (r.x == f->Left() && r.y == f->Top() && r.width == f->Width() && r.height == f->Height())
       return;
@@ -641,6 +645,30 @@ FormPeer::FormPeer(TForm& form) : ControlPeer(form) {
     if (!alive.expired() && !applying_) ReportInsets();
   });
   frame->Bind(wxEVT_MOVE, [bounds](wxMoveEvent& e) { bounds(e); });
+  // Without a maximise button the window is not maximised (a window manager that keeps the
+  // button or its double click regardless finds the window back in its size).
+  frame->Bind(wxEVT_MAXIMIZE, [this, alive, f](wxMaximizeEvent& e) {
+    e.Skip();
+    if (alive.expired() || (f->BorderIcons() & biMaximize)) return;
+    refusingMaximize_ = true;
+    Frame()->CallAfter(Guard([this] {
+      if (Frame() && Frame()->IsMaximized()) Frame()->Maximize(false);
+    }));
+  });
+  struct MapLink {
+    FormPeer* peer;
+    std::weak_ptr<int> alive;
+  };
+  auto onMap = +[](GtkWidget*, GdkEvent* e, gpointer data) -> gboolean {
+    MapLink* link = static_cast<MapLink*>(data);
+    if (!link->alive.expired()) link->peer->Mapped(e->type == GDK_MAP);
+    return FALSE;
+  };
+  MapLink* link = new MapLink{this, alive};
+  GtkWidget* top = GTK_WIDGET(frame->GetHandle());
+  g_signal_connect_data(top, "map-event", G_CALLBACK(onMap), link,
+                        [](gpointer data, GClosure*) { delete static_cast<MapLink*>(data); }, GConnectFlags(0));
+  g_signal_connect(top, "unmap-event", G_CALLBACK(onMap), link);
   frame->Bind(wxEVT_MENU, [](wxCommandEvent& e) {
     TMenuItem* item = MenuItemById(e.GetId());
     if (!item) {
@@ -710,9 +738,12 @@ void FormPeer::ApplyStyle() {
   GtkWindow* gw = GTK_WINDOW(frame->GetHandle());
   if (gw) {
     gtk_window_set_decorated(gw, Form().BorderStyle() != bsNone);
-    gtk_window_set_resizable(gw, Form().BorderStyle() == bsSizeable ||
-                                     Form().BorderStyle() == bsSizeToolWin ||
-                                     Form().BorderStyle() == bsNone);
+    const bool resizable = Form().BorderStyle() == bsSizeable || Form().BorderStyle() == bsSizeToolWin ||
+                           Form().BorderStyle() == bsNone;
+    gtk_window_set_resizable(gw, resizable);
+    // A window made without a resize border keeps its first size as its smallest; sized by
+    // the program it may be smaller.
+    if (resizable) gtk_widget_set_size_request(GTK_WIDGET(gw), -1, -1);
     gtk_window_set_keep_above(gw, Form().FormStyle() == fsStayOnTop || Form().Topmost());
   }
 }
@@ -722,16 +753,59 @@ void FormPeer::ApplyBounds() {
   if (!frame) return;
   TForm& f = Form();
   applying_ = true;
-  frame->SetSize(f.Left(), f.Top(), std::max(1, f.Width()), std::max(1, f.Height()));
+  if (insetsKnown_) {
+    // The frame known from the screen is taken off: while the window is off the screen the
+    // toolkit counts its frame as nothing, and the whole size would go to the client area
+    // (the window would grow by its frame each time it is shown again).
+    const TRect in = f.FrameInsets();
+    frame->Move(f.Left(), f.Top());
+    frame->SetClientSize(std::max(1, f.Width() - in.Left - in.Right), std::max(1, f.Height() - in.Top - in.Bottom));
+  } else {
+    frame->SetSize(f.Left(), f.Top(), std::max(1, f.Width()), std::max(1, f.Height()));
+  }
   if (canvas_) canvas_->SetSize(frame->GetClientSize());
   applying_ = false;
   ReportInsets();
   ScheduleShape();
 }
 
+bool FormPeer::RefusingMaximize() {
+  wxFrame* frame = Frame();
+  if (!refusingMaximize_ && !(frame->IsMaximized() && !(Form().BorderIcons() & biMaximize))) return false;
+  if (frame->IsMaximized()) return true;
+  // Back from the maximised state the model never heard of: its own bounds again, and what
+  // the toolkit reports from then on.
+  if (!restoreQueued_) {
+    restoreQueued_ = true;
+    frame->CallAfter(Guard([this] {
+      restoreQueued_ = false;
+      refusingMaximize_ = false;
+      ApplyBounds();
+    }));
+  }
+  return true;
+}
+
+void FormPeer::Mapped(bool mapped) {
+  mapped_ = mapped;
+  if (!mapped) return;
+  // The bounds the toolkit reports from now on hold the frame.
+  Frame()->CallAfter(Guard([this] {
+    wxFrame* frame = Frame();
+    if (!frame || !frame->IsShown() || !mapped_ || applying_) return;
+    ReportInsets();
+    wxRect r = frame->GetRect();
+    TForm& f = Form();
+    if (r.x != f.Left() || r.y != f.Top() || r.width != f.Width() || r.height != f.Height()) {
+      f.UserSetBounds(r.x, r.y, r.width, r.height);
+      Poke();
+    }
+  }));
+}
+
 void FormPeer::ReportInsets() {
   wxFrame* frame = Frame();
-  if (!frame || !frame->IsShown()) return;
+  if (!frame || !frame->IsShown() || !mapped_ || RefusingMaximize()) return;
   wxRect outer = frame->GetRect();
   wxPoint origin = frame->ClientToScreen(wxPoint(0, 0));
   wxSize client = frame->GetClientSize();
@@ -739,6 +813,7 @@ void FormPeer::ReportInsets() {
                outer.x + outer.width - origin.x - client.x,
                outer.y + outer.height - origin.y - client.y);
   if (insets.Left < 0 || insets.Top < 0 || insets.Right < 0 || insets.Bottom < 0) return;
+  insetsKnown_ = true;
   if (insets != Form().FrameInsets()) Form().SetFrameInsets(insets);
 }
 
@@ -756,6 +831,7 @@ void FormPeer::Changed(Prop what) {
         canvas_->SetSize(frame->GetClientSize());
         UpdateShape();
       } else {
+        mapped_ = false;
         frame->Hide();
       }
       applying_ = false;

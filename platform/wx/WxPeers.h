@@ -107,7 +107,16 @@ class FormPeer : public ControlPeer {
   TForm& Form() const { return static_cast<TForm&>(Control()); }
   void ApplyStyle();
   void ReportInsets();
+  // The window manager has put the window on the screen (its frame is known) or taken it off.
+  void Mapped(bool mapped);
+  // A form without a maximise button was maximised by the window manager: nothing of it
+  // reaches the model, and the window gets the model's bounds back. True meanwhile.
+  bool RefusingMaximize();
   HostCanvas* canvas_ = nullptr;
+  bool mapped_ = false;
+  bool insetsKnown_ = false;  // FrameInsets of the model come from the screen
+  bool refusingMaximize_ = false;
+  bool restoreQueued_ = false;
   bool shapeQueued_ = false;
   bool moving_ = false;
   wxPoint moveGrab_;

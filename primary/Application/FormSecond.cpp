@@ -490,11 +490,8 @@ void TFormSecond::FormShow(TObject*) {
 
   // Dock under the tool bars.
   {
-    TPoint p = main->ClientToScreen(TPoint(0, 0));
-    const int side = p.x - main->Left();
-    const int bars = main->ToolBarNav->Height() + main->ToolBar1->Height();
-    SetBounds(p.x, p.y + bars, main->Width() - 2 * side,
-              main->Height() - (p.y - main->Top()) - side - bars);
+    const TRect dock = main->ContentDockRect();
+    SetBounds(dock.Left, dock.Top, dock.Width(), dock.Height());
   }
 
   // Scroll bar and tabs.
