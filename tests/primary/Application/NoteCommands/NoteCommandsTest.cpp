@@ -499,6 +499,21 @@ TEST_F(NoteCommandsTest, HomeShowsTheTitlePageAndKeepsTheHistory) {
   EXPECT_EQ(Narrow(Stored(w2_).text).find("typed"), std::string::npos);
   EXPECT_TRUE(main_->Back1->Enabled());
   EXPECT_EQ(NavigationHistory.Current(), 1);
+  // The title page has no note header, also after the window was resized or docked again
+  // (the last note is still what the content window showed last).
+  EXPECT_FALSE(second_->Panel5->Visible());
+  EXPECT_FALSE(second_->Panel6->Visible());
+  second_->SetBounds(second_->Left(), second_->Top(), second_->Width() + 40, second_->Height() + 30);
+  main_->SetBounds(main_->Left() + 5, main_->Top(), main_->Width(), main_->Height());
+  driver_->Advance(300);
+  EXPECT_FALSE(second_->Panel5->Visible());
+  EXPECT_FALSE(second_->Panel6->Visible());
+  EXPECT_TRUE(second_->LabelNameBook->Visible());
+  // A note shown again gets its header back, and a resize keeps it.
+  View(work_, w1_);
+  second_->SetBounds(second_->Left(), second_->Top(), second_->Width() - 40, second_->Height());
+  EXPECT_TRUE(second_->Panel5->Visible());
+  EXPECT_EQ(second_->Label1->Caption(), "W1");
 }
 
 // ---- switching books -------------------------------------------------------------------------------
