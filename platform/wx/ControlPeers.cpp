@@ -2,6 +2,7 @@
 // paint their graphic children), labels, images and tool buttons (graphic: painted by their
 // parent), buttons, edits, memos, combo, check and radio boxes, list box, list view and the
 // date picker.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/ComCtrls.h"
@@ -162,6 +163,14 @@ class EditPeer : public ControlPeer {
   bool multiLine_;
 };
 
+// A drop-down list or date box as high as the toolkit draws one (a Windows combo box, too,
+// takes its height from its font, whatever height the form gives it), centred on the model's
+// box: a lower box would cut its text.
+void PlaceAtToolkitHeight(wxWindow* w, const TControl& c) {
+  const int h = std::max(c.Height(), w->GetBestSize().y);
+  w->SetSize(c.Left(), c.Top() - (h - c.Height()) / 2, c.Width(), h, wxSIZE_ALLOW_MINUS_ONE);
+}
+
 class ComboPeer : public ControlPeer {
  public:
   explicit ComboPeer(TComboBox& c) : ControlPeer(c) {
@@ -191,6 +200,9 @@ class ComboPeer : public ControlPeer {
     }
     Attach(w);
     Changed(Prop::Items);
+  }
+  void ApplyBounds() override {
+    if (Window()) PlaceAtToolkitHeight(Window(), Control());
   }
   void Changed(Prop what) override {
     wxWindow* w = Window();
@@ -535,6 +547,9 @@ class DatePeer : public ControlPeer {
       Poke();
     });
     Attach(d);
+  }
+  void ApplyBounds() override {
+    if (Window()) PlaceAtToolkitHeight(Window(), Control());
   }
   void Changed(Prop what) override {
     wxDatePickerCtrl* d = static_cast<wxDatePickerCtrl*>(Window());

@@ -740,10 +740,17 @@ void FormPeer::ApplyStyle() {
     gtk_window_set_decorated(gw, Form().BorderStyle() != bsNone);
     const bool resizable = Form().BorderStyle() == bsSizeable || Form().BorderStyle() == bsSizeToolWin ||
                            Form().BorderStyle() == bsNone;
-    gtk_window_set_resizable(gw, resizable);
-    // A window made without a resize border keeps its first size as its smallest; sized by
-    // the program it may be smaller.
-    if (resizable) gtk_widget_set_size_request(GTK_WIDGET(gw), -1, -1);
+    if (resizable && !gtk_window_get_resizable(gw)) {
+      // A window made without a resize border holds its size as its smallest; sized by the
+      // program it may be smaller: the same size, no longer a floor.
+      int w = -1, h = -1;
+      gtk_widget_get_size_request(GTK_WIDGET(gw), &w, &h);
+      gtk_window_set_resizable(gw, TRUE);
+      gtk_widget_set_size_request(GTK_WIDGET(gw), -1, -1);
+      if (w > 0 && h > 0) gtk_window_resize(gw, w, h);
+    } else {
+      gtk_window_set_resizable(gw, resizable);
+    }
     gtk_window_set_keep_above(gw, Form().FormStyle() == fsStayOnTop || Form().Topmost());
   }
 }
@@ -787,19 +794,21 @@ bool FormPeer::RefusingMaximize() {
 }
 
 void FormPeer::Mapped(bool mapped) {
-  mapped_ = mapped;
-  if (!mapped) return;
-  // The bounds the toolkit reports from now on hold the frame.
+  if (!mapped) {
+    mapped_ = false;
+    return;
+  }
+  // Once the toolkit has taken in the frame, its bounds hold it. What it reported meanwhile
+  // (the frame still counted as nothing, or added to a size given without it) was not the
+  // user's: the window gets the model's bounds, now with the frame known.
   Frame()->CallAfter(Guard([this] {
     wxFrame* frame = Frame();
-    if (!frame || !frame->IsShown() || !mapped_ || applying_) return;
+    if (!frame || !frame->IsShown()) return;
+    mapped_ = true;
     ReportInsets();
-    wxRect r = frame->GetRect();
-    TForm& f = Form();
-    if (r.x != f.Left() || r.y != f.Top() || r.width != f.Width() || r.height != f.Height()) {
-      f.UserSetBounds(r.x, r.y, r.width, r.height);
-      Poke();
-    }
+    const wxRect r = frame->GetRect();
+    const TForm& f = Form();
+    if (r.x != f.Left() || r.y != f.Top() || r.width != f.Width() || r.height != f.Height()) ApplyBounds();
   }));
 }
 

@@ -631,6 +631,11 @@ TEST_F(DialogsTest, MoveOffersEveryCategoryAndMovesTheNoteToTheEndOfTheTarget) {
     EXPECT_EQ(d.ComboBoxCategory->Items()->Strings(1), "Second");
     EXPECT_EQ(d.ComboBoxCategory->ItemIndex(), 0);
     EXPECT_EQ(d.LabelName->Caption(), "a");
+    // Beside "Category:" the category the note is in, in line with the other values.
+    EXPECT_EQ(d.LabelCategoryName->Caption(), "First");
+    EXPECT_EQ(d.LabelCategoryName->Top(), d.LabelCategory->Top());
+    EXPECT_EQ(d.LabelCategoryName->Left(), d.LabelName->Left());
+    EXPECT_TRUE(d.LabelCategoryName->Visible());
     EXPECT_EQ(d.LabelCreate->Caption(), NoteTimeText(RecordList->At(0).created));
     EXPECT_EQ(d.LabelCreate->Caption().size(), 24u);  // "Thu Dec 17 20:55:43 2026"
     d.ComboBoxCategory->UserSelect(1);
