@@ -534,7 +534,13 @@ class HtmlEditorPeer : public EditorPeer {
     wxWebView* view = MakeView(edit);
     if (!view) return;
     view->EnableContextMenu(false);
-    window_ = std::make_unique<WebWindow>(edit, view);
+    std::weak_ptr<int> keysAlive = alive_;
+    window_ = std::make_unique<WebWindow>(edit, view, [this, keysAlive](int vk, TShiftState shift) {
+      // Ctrl+U underlines, as in a Windows editor (WebKit binds only Ctrl+B and Ctrl+I).
+      if (keysAlive.expired() || shift != ssCtrl || vk != 'U') return false;
+      Exec("underline");
+      return true;
+    });
     view->AddScriptMessageHandler("scriv");
     view->AddUserScript(ToWx(EditorScript(!edit.BrowseMode())), wxWEBVIEW_INJECT_AT_DOCUMENT_END);
     std::weak_ptr<int> alive = alive_;

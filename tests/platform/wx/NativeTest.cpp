@@ -453,6 +453,28 @@ TEST_F(EditorTest, ScriptsOfTheDocumentDoNotRunAndEditingWorks) {
   }, 5000)) << Utf8(html) << keyDowns;
 }
 
+// Ctrl+U underlines the selection, as Ctrl+B makes it bold.
+TEST_F(EditorTest, CtrlUUnderlinesAndCtrlBBolds) {
+  editor_->SetDocumentHTML(u"<html><body><p>mark me</p></body></html>");
+  native::PumpFor(500);
+  TPoint p = ScreenCenter(editor_);
+  native::ClickAt(p.x, p.y);
+  native::PumpFor(300);
+  editor_->ExecCommand(DECMD_SELECTALL);
+  native::PumpFor(200);
+  std::u16string html;
+  for (unsigned short key : {static_cast<unsigned short>('U'), static_cast<unsigned short>('B')}) {
+    SendKeyInput({{VK_LCONTROL, false}, {key, false}, {key, true}, {VK_LCONTROL, true}});
+    const std::u16string tag = key == 'U' ? u"<u>" : u"<b>";
+    EXPECT_TRUE(native::PumpUntil([&] {
+      html = editor_->DocumentHTML();
+      return html.find(tag) != std::u16string::npos;
+    }, 5000)) << Utf8(html) << " " << static_cast<char>(key);
+  }
+  EXPECT_NE(html.find(u"mark me"), std::u16string::npos) << Utf8(html);
+  EXPECT_TRUE(native::PumpUntil([&] { return editor_->IsDirty(); }, 3000));
+}
+
 TEST_F(EditorTest, TypingMakesItDirtyAndRaisesKeyEvents) {
   editor_->SetDocumentHTML(u"<html><body><p>start</p></body></html>");
   int keyDowns = 0;
