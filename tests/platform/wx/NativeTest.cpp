@@ -182,6 +182,19 @@ std::string NativeTest::startError_;
 
 // ---- browser ----
 
+// Selects the whole page on show and copies it: true once the clipboard's text holds part
+// (text: what it holds).
+bool CopiesPageText(TCppWebBrowser* browser, const std::string& part, std::string& text) {
+  browser->ExecWB(OLECMDID_SELECTALL);
+  browser->ExecWB(OLECMDID_COPY);
+  return native::PumpUntil([&] {
+    if (!OpenClipboard(nullptr)) return false;
+    bool ok = GetClipboardData(CF_TEXT, text);
+    CloseClipboard();
+    return ok && text.find(part) != std::string::npos;
+  }, 8000);
+}
+
 TEST_F(NativeTest, BrowserLinkIsVetoedAndReachesBeforeNavigate2AsLocalPath) {
   WriteFile("a.htm",
             "<html><body style='margin:0'><a href='b%20c.htm' style='display:block;"
@@ -234,15 +247,8 @@ TEST_F(NativeTest, BrowserLinkIsVetoedAndReachesBeforeNavigate2AsLocalPath) {
   EXPECT_EQ(browser->LocationURL(), dir_ + "/long #1.htm#end");
   // Another part of the same page: commands after it are not held back.
   browser->Navigate(dir_ + "/long #1.htm#top");
-  browser->ExecWB(OLECMDID_SELECTALL);
-  browser->ExecWB(OLECMDID_COPY);
   std::string text;
-  EXPECT_TRUE(native::PumpUntil([&] {
-    if (!OpenClipboard(nullptr)) return false;
-    bool ok = GetClipboardData(CF_TEXT, text);
-    CloseClipboard();
-    return ok && text.find("end") != std::string::npos;
-  }, 8000)) << text;
+  EXPECT_TRUE(CopiesPageText(browser, "end", text)) << text;
 }
 
 // Scripts in a page (a note pasted from the web, an imported book) never run: neither a script
@@ -268,15 +274,8 @@ TEST_F(NativeTest, BrowserRunsNoScriptOfThePage) {
   native::PumpFor(2000);
   EXPECT_EQ(seen, std::vector<std::string>{page});
   EXPECT_EQ(browser->LocationURL(), page);
-  browser->ExecWB(OLECMDID_SELECTALL);
-  browser->ExecWB(OLECMDID_COPY);
   std::string text;
-  EXPECT_TRUE(native::PumpUntil([&] {
-    if (!OpenClipboard(nullptr)) return false;
-    bool ok = GetClipboardData(CF_TEXT, text);
-    CloseClipboard();
-    return ok && text.find("Plain words of the note") != std::string::npos;
-  }, 8000)) << text;
+  EXPECT_TRUE(CopiesPageText(browser, "Plain words of the note", text)) << text;
 }
 
 TEST_F(NativeTest, PrintPreviewShowsThePageJustNavigatedTo) {
