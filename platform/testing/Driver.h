@@ -50,6 +50,8 @@ class Driver {
   void AnswerFileName(std::optional<std::string> path);
   // The name the last file dialog proposed.
   const std::string& ProposedFileName() const { return backend_->proposedFileName_; }
+  // The choices ("label|pattern|...") the last file dialog offered.
+  const std::string& FileFilter() const { return backend_->fileFilter_; }
 
   // ---- the loop ----
   // Delivers posted events and the timers due now until nothing is left.

@@ -160,10 +160,10 @@ bool HeadlessBackend::SelectDirectory(const std::string& caption, const std::str
 
 bool HeadlessBackend::PromptForFileName(std::string& fileName, const std::string& filter, const std::string& title,
                                         const std::string& initialDir, bool saveDialog) {
-  (void)filter;
   (void)initialDir;
   Record(saveDialog ? "savefiledialog" : "openfiledialog", title);
   proposedFileName_ = fileName;
+  fileFilter_ = filter;
   return TakeTextAnswer(fileAnswers_, "file dialog \"" + title + "\"", fileName);
 }
 

@@ -94,6 +94,7 @@ class HeadlessBackend : public Backend {
   std::deque<std::optional<std::string>> fileAnswers_;
   // The name the last file dialog proposed.
   std::string proposedFileName_;
+  std::string fileFilter_;
 
   // Records.
   std::vector<LogEntry> log_;

@@ -130,15 +130,29 @@ bool TApplication::ActivateHint(TControl* control, TPoint screen, THintInfo* res
     show = !info.HintStr.empty();
     if (OnShowHint) OnShowHint(info.HintStr, show, info);
   }
-  if (show && !info.HintStr.empty())
+  if (show && !info.HintStr.empty()) {
     platform::CurrentBackend().ShowHint(info);
-  else
-    platform::CurrentBackend().CancelHint();
+    hintControl_ = control;
+    hintAlive_ = control->Liveness();
+  } else {
+    CancelHint();
+  }
   if (result) *result = info;
   return show && !info.HintStr.empty();
 }
 
-void TApplication::CancelHint() { platform::CurrentBackend().CancelHint(); }
+void TApplication::CancelHint() {
+  hintControl_ = nullptr;
+  hintAlive_.reset();
+  platform::CurrentBackend().CancelHint();
+}
+
+void TApplication::HintOwnerGone(const TControl* control) {
+  if (!hintControl_) return;
+  bool gone = hintAlive_.expired();
+  for (const TControl* c = hintControl_; !gone && c; c = c->Parent()) gone = c == control;
+  if (gone) CancelHint();
+}
 
 void TApplication::Reset() {
   // Forms owned by the application first, then any form left over.

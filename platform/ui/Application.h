@@ -58,6 +58,8 @@ class TApplication : public TComponent {
   TShowHintEvent OnShowHint;
   bool ActivateHint(TControl* control, TPoint screen, THintInfo* result = nullptr);
   void CancelHint();
+  // A control is hidden or freed: a hint shown for it (or for a control inside it) goes.
+  void HintOwnerGone(const TControl* control);
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool v) { showHint_ = v; }
 
@@ -83,6 +85,8 @@ class TApplication : public TComponent {
   TForm* activeForm_ = nullptr;
   bool terminated_ = false;
   bool showHint_ = true;
+  const TControl* hintControl_ = nullptr;  // the control whose hint shows
+  std::weak_ptr<int> hintAlive_;
   std::vector<TForm*> forms_;
   std::vector<std::function<std::optional<std::string>(std::exception_ptr)>> translators_;
 };

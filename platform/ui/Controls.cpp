@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/ui/Application.h"
 #include "platform/ui/EventLoop.h"
 #include "platform/ui/Forms.h"
 
@@ -114,6 +115,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
 
 TControl::~TControl() {
   MarkDestroying();
+  if (Application) Application->HintOwnerGone(this);
   if (parent_) {
     TWinControl* p = parent_;
     parent_ = nullptr;
@@ -195,6 +197,7 @@ void TControl::SetVisible(bool v) {
   if (v == visible_) return;
   visible_ = v;
   Changed(platform::Prop::Visible);
+  if (!v && Application) Application->HintOwnerGone(this);
   if (!v && g_focused) {
     for (const TControl* c = g_focused; c; c = c->parent_)
       if (c == this) {

@@ -32,6 +32,12 @@ void TForm::SetBorderStyle(TBorderStyle v) {
   Changed(platform::Prop::Style);
 }
 
+void TForm::SetBorderIcons(TBorderIcons v) {
+  if (v == borderIcons_) return;
+  borderIcons_ = v;
+  Changed(platform::Prop::Style);
+}
+
 void TForm::SetFormStyle(TFormStyle v) {
   if (v == formStyle_) return;
   formStyle_ = v;
@@ -200,6 +206,7 @@ void TForm::DoShowChange(bool visible, bool activate) {
     onScreen_ = false;
     Changed(platform::Prop::Visible);
     popupParent_ = nullptr;
+    Application->HintOwnerGone(this);
     if (Active()) Application->SetActiveForm(nullptr, true);
   }
 }

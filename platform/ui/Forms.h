@@ -43,6 +43,10 @@ class TForm : public TWinControl {
 
   TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle v);
+  // The caption's buttons; set before the form is first shown (a window keeps the ones it
+  // was made with).
+  TBorderIcons BorderIcons() const { return borderIcons_; }
+  void SetBorderIcons(TBorderIcons v);
   TFormStyle FormStyle() const { return formStyle_; }
   void SetFormStyle(TFormStyle v);
   TPosition Position() const { return position_; }
@@ -145,6 +149,7 @@ class TForm : public TWinControl {
                    const TRect& clip) const;
 
   TBorderStyle borderStyle_ = bsSizeable;
+  TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
   TFormStyle formStyle_ = fsNormal;
   TPosition position_ = poDesigned;
   TConstraints constraints_;

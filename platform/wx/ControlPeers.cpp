@@ -2,6 +2,7 @@
 // paint their graphic children), labels, images and tool buttons (graphic: painted by their
 // parent), buttons, edits, memos, combo, check and radio boxes, list box, list view and the
 // date picker.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/ComCtrls.h"
@@ -162,6 +163,14 @@ class EditPeer : public ControlPeer {
   bool multiLine_;
 };
 
+// A drop-down list or date box as high as the toolkit draws one (a Windows combo box, too,
+// takes its height from its font, whatever height the form gives it), centred on the model's
+// box: a lower box would cut its text.
+void PlaceAtToolkitHeight(wxWindow* w, const TControl& c) {
+  const int h = std::max(c.Height(), w->GetBestSize().y);
+  w->SetSize(c.Left(), c.Top() - (h - c.Height()) / 2, c.Width(), h, wxSIZE_ALLOW_MINUS_ONE);
+}
+
 class ComboPeer : public ControlPeer {
  public:
   explicit ComboPeer(TComboBox& c) : ControlPeer(c) {
@@ -191,6 +200,9 @@ class ComboPeer : public ControlPeer {
     }
     Attach(w);
     Changed(Prop::Items);
+  }
+  void ApplyBounds() override {
+    if (Window()) PlaceAtToolkitHeight(Window(), Control());
   }
   void Changed(Prop what) override {
     wxWindow* w = Window();
@@ -235,6 +247,26 @@ class ComboPeer : public ControlPeer {
   bool list_;
 };
 
+// The box of a check box or radio button fits the size such a control has in a Windows form
+// (a 13-pixel box): without its padding, and without the label when the caption is empty (an
+// empty label still asks for room beside the box). Otherwise GTK is given less than the
+// widget needs and says so on every layout.
+void FitIndicator(wxWindow* w, const std::string& caption) {
+  GtkWidget* widget = static_cast<GtkWidget*>(w->GetHandle());
+  if (!widget) return;
+  static GtkCssProvider* css = [] {
+    GtkCssProvider* p = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(p, "checkbutton, radiobutton { padding: 0; }", -1, nullptr);
+    return p;
+  }();
+  gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  if (GtkWidget* label = GTK_IS_BIN(widget) ? gtk_bin_get_child(GTK_BIN(widget)) : nullptr) {
+    gtk_widget_set_no_show_all(label, caption.empty());
+    gtk_widget_set_visible(label, !caption.empty());
+  }
+}
+
 // A check box or radio button: Checked and Caption of the model shown on the wx control.
 template <class Model, class Widget>
 class CheckablePeer : public ControlPeer {
@@ -244,14 +276,22 @@ class CheckablePeer : public ControlPeer {
     Widget* b = static_cast<Widget*>(Window());
     if (!b) return;
     if (what == Prop::Checked) {
-      b->SetValue(static_cast<Model&>(Control()).Checked());
+      ShowChecked(static_cast<Model&>(Control()).Checked());
       return;
     }
     if (what == Prop::Caption) {
       b->SetLabel(ToWx(Control().Caption()));
+      FitIndicator(b, Control().Caption());
       return;
     }
     ControlPeer::Changed(what);
+  }
+
+ protected:
+  virtual void ShowChecked(bool checked) {
+    applying_ = true;
+    static_cast<Widget*>(Window())->SetValue(checked);
+    applying_ = false;
   }
 };
 
@@ -260,10 +300,12 @@ class CheckPeer : public CheckablePeer<TCheckBox, wxCheckBox> {
   explicit CheckPeer(TCheckBox& c) : CheckablePeer(c) {
     wxCheckBox* b = new wxCheckBox(ParentWindow(), wxID_ANY, ToWx(c.Caption()));
     b->SetValue(c.Checked());
-    b->Bind(wxEVT_CHECKBOX, [this, b](wxCommandEvent&) {
+    FitIndicator(b, c.Caption());
+    b->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+      if (applying_) return;
       TCheckBox& box = static_cast<TCheckBox&>(Control());
       // The model decides; the box shows the model's state again.
-      b->SetValue(box.Checked());
+      ShowChecked(box.Checked());
       box.UserToggle();
       Poke();
     });
@@ -274,18 +316,83 @@ class CheckPeer : public CheckablePeer<TCheckBox, wxCheckBox> {
 class RadioPeer : public CheckablePeer<TRadioButton, wxRadioButton> {
  public:
   explicit RadioPeer(TRadioButton& c) : CheckablePeer(c) {
-    // Single buttons: the model keeps the group.
+    // Single buttons: the model keeps the group. GTK clears a radio button only by checking
+    // another of its group: a hidden partner takes the check when the model clears it.
     wxRadioButton* b = new wxRadioButton(ParentWindow(), wxID_ANY, ToWx(c.Caption()),
                                          wxDefaultPosition, wxDefaultSize, wxRB_SINGLE);
-    b->SetValue(c.Checked());
-    b->Bind(wxEVT_RADIOBUTTON, [this, b](wxCommandEvent&) {
+    unchecked_ = gtk_radio_button_new_from_widget(GTK_RADIO_BUTTON(b->GetHandle()));
+    g_object_ref_sink(unchecked_);
+    FitIndicator(b, c.Caption());
+    b->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) {
+      if (applying_) return;
       TRadioButton& r = static_cast<TRadioButton&>(Control());
-      b->SetValue(r.Checked());
+      ShowChecked(r.Checked());
+      // A click of the mouse is reported with its press when the button is up again.
+      if (pressHeld_) {
+        clicked_ = true;
+        return;
+      }
       r.UserSelect();
       Poke();
     });
     Attach(b);
+    ShowChecked(c.Checked());
   }
+  ~RadioPeer() override {
+    gtk_widget_destroy(unchecked_);
+    g_object_unref(unchecked_);
+  }
+
+ protected:
+  void ShowChecked(bool checked) override {
+    wxRadioButton* b = static_cast<wxRadioButton*>(Window());
+    if (!b) return;
+    applying_ = true;
+    if (checked)
+      b->SetValue(true);
+    else
+      gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(unchecked_), TRUE);
+    applying_ = false;
+  }
+  // The button checks itself when the left button comes up over it. A handler of the press
+  // that opens a window (a message box) would take that release away, and the option would
+  // never be chosen: the press is held back and reported once the click is over, before the
+  // check the click makes, as the class library reports them.
+  void ReportMouseDown(TMouseButton button, TShiftState shift, int x, int y) override {
+    if (button != mbLeft) {
+      ControlPeer::ReportMouseDown(button, shift, x, y);
+      return;
+    }
+    pressHeld_ = true;
+    clicked_ = false;
+    pressShift_ = shift;
+    pressAt_ = TPoint(x, y);
+  }
+  void ReportMouseUp(TMouseButton button, TShiftState shift, int x, int y) override {
+    if (button != mbLeft || !pressHeld_) {
+      ControlPeer::ReportMouseUp(button, shift, x, y);
+      return;
+    }
+    // After the toolkit's own handling of the release (which makes the click).
+    wxTheApp->CallAfter(Guard([this, shift, x, y] {
+      if (!pressHeld_) return;
+      pressHeld_ = false;
+      const bool clicked = clicked_;
+      clicked_ = false;
+      TRadioButton& r = static_cast<TRadioButton&>(Control());
+      r.UserMouseDown(mbLeft, pressShift_, pressAt_.x, pressAt_.y);
+      if (clicked) r.UserSelect();
+      r.UserMouseUp(mbLeft, shift, x, y);
+      Poke();
+    }));
+  }
+
+ private:
+  GtkWidget* unchecked_ = nullptr;
+  bool pressHeld_ = false;
+  bool clicked_ = false;
+  TShiftState pressShift_ = 0;
+  TPoint pressAt_;
 };
 
 class ListBoxPeer : public ControlPeer {
@@ -440,6 +547,9 @@ class DatePeer : public ControlPeer {
       Poke();
     });
     Attach(d);
+  }
+  void ApplyBounds() override {
+    if (Window()) PlaceAtToolkitHeight(Window(), Control());
   }
   void Changed(Prop what) override {
     wxDatePickerCtrl* d = static_cast<wxDatePickerCtrl*>(Window());

@@ -313,10 +313,14 @@ wxWebView* MakeView(TWinControl& c) {
   if (!host) return nullptr;
   wxWebView* view = wxWebView::New(host, wxID_ANY, "about:blank", wxPoint(c.Left(), c.Top()),
                                    wxSize(std::max(1, c.Width()), std::max(1, c.Height())));
-  // Pages that do not name their encoding are UTF-8 (the program's narrow text).
+  // Pages that do not name their encoding are UTF-8 (the program's narrow text). A page runs
+  // none of its own scripts (script elements, event attributes, javascript: links): a note
+  // pasted from the web or brought in with a book is shown and edited, never run. The views'
+  // own scripts (the editor's, and what the peers evaluate) are not page markup and still run.
   if (WebKitWebView* wk = view ? WebKitOf(view) : nullptr) {
     WebKitSettings* settings = webkit_web_view_get_settings(wk);
     webkit_settings_set_default_charset(settings, "utf-8");
+    webkit_settings_set_enable_javascript_markup(settings, FALSE);
   }
   return view;
 }
@@ -432,6 +436,11 @@ class WebBrowserPeer : public BrowserPeer {
     // A load that never reports its end (a part of the page already shown) holds no command
     // back for long.
     loadTimeout_.StartOnce(5000);
+    // The tooltip of the page going away (a link's title) does not stay over the next one.
+    if (GtkWidget* widget = GTK_WIDGET(WebKitOf(view))) {
+      gtk_widget_set_has_tooltip(widget, FALSE);
+      gtk_widget_trigger_tooltip_query(widget);
+    }
     view->LoadURL(ToWx(loadingUrl_));
   }
 
@@ -532,7 +541,13 @@ class HtmlEditorPeer : public EditorPeer {
     wxWebView* view = MakeView(edit);
     if (!view) return;
     view->EnableContextMenu(false);
-    window_ = std::make_unique<WebWindow>(edit, view);
+    std::weak_ptr<int> keysAlive = alive_;
+    window_ = std::make_unique<WebWindow>(edit, view, [this, keysAlive](int vk, TShiftState shift) {
+      // Ctrl+U underlines, as in a Windows editor (WebKit binds only Ctrl+B and Ctrl+I).
+      if (keysAlive.expired() || shift != ssCtrl || vk != 'U') return false;
+      Exec("underline");
+      return true;
+    });
     view->AddScriptMessageHandler("scriv");
     view->AddUserScript(ToWx(EditorScript(!edit.BrowseMode())), wxWEBVIEW_INJECT_AT_DOCUMENT_END);
     std::weak_ptr<int> alive = alive_;

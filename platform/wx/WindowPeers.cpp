@@ -89,7 +89,7 @@ void ControlPeer::Attach(wxWindow* w, bool mouseInput, bool keyInput) {
   std::weak_ptr<int> alive = alive_;
   TControl* c = &control_;
   if (mouseInput) {
-    auto mouse = [alive, c, w](wxMouseEvent& e) {
+    auto mouse = [this, alive, c, w](wxMouseEvent& e) {
       e.Skip();
       if (alive.expired()) return;
       TShiftState shift = ShiftFromMouse(e);
@@ -100,9 +100,9 @@ void ControlPeer::Attach(wxWindow* w, bool mouseInput, bool keyInput) {
       } else if (e.ButtonDClick()) {
         c->UserDblClick();
       } else if (e.ButtonDown()) {
-        c->UserMouseDown(ButtonOf(e), shift, p.x, p.y);
+        ReportMouseDown(ButtonOf(e), shift, p.x, p.y);
       } else if (e.ButtonUp()) {
-        c->UserMouseUp(ButtonOf(e), shift, p.x, p.y);
+        ReportMouseUp(ButtonOf(e), shift, p.x, p.y);
       } else if (e.Leaving()) {
         MouseLeft(c);
       }
@@ -162,6 +162,14 @@ void ControlPeer::Attach(wxWindow* w, bool mouseInput, bool keyInput) {
   for (Prop p : {Prop::Font, Prop::Color, Prop::Hint, Prop::Enabled, Prop::Cursor, Prop::Bounds,
                  Prop::Visible, Prop::Region})
     Changed(p);
+}
+
+void ControlPeer::ReportMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  control_.UserMouseDown(button, shift, x, y);
+}
+
+void ControlPeer::ReportMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  control_.UserMouseUp(button, shift, x, y);
 }
 
 void ControlPeer::ApplyBounds() {
@@ -575,6 +583,8 @@ PendingActivation& Pending() {
 FormPeer::FormPeer(TForm& form) : ControlPeer(form) {
   // Every frame may be given a shape later (a region, a colour key).
   long style = wxDEFAULT_FRAME_STYLE | wxFRAME_SHAPED;
+  if (!(form.BorderIcons() & biMaximize)) style &= ~wxMAXIMIZE_BOX;
+  if (!(form.BorderIcons() & biMinimize)) style &= ~wxMINIMIZE_BOX;
   if (form.BorderStyle() == bsNone) style = wxBORDER_NONE | wxFRAME_SHAPED;
   if (form.FormStyle() == fsStayOnTop || form.Topmost()) style |= wxSTAY_ON_TOP;
   wxFrame* frame = new wxFrame(nullptr, wxID_ANY, ToWx(form.Caption()),
@@ -654,7 +664,9 @@ FormPeer::FormPeer(TForm& form) : ControlPeer(form) {
   });
   auto bounds = [this, alive, f, frame](wxEvent& e) {
     e.Skip();
-    if (alive.expired() || applying_ || !frame->IsShown()) return;
+    // Until the window manager has framed the window, the toolkit's bounds leave the frame out.
+    if (alive.expired() || applying_ || !frame->IsShown() || !mapped_) return;
+    if (RefusingMaximize()) return;
     wxRect r = frame->GetRect();
     // After the model placed the window, the toolkit may still report where it stood before:
     // until it reports the new place (for a second at most) other reports are old news.
@@ -676,6 +688,30 @@ FormPeer::FormPeer(TForm& form) : ControlPeer(form) {
     if (!alive.expired() && !applying_) ReportInsets();
   });
   frame->Bind(wxEVT_MOVE, [bounds](wxMoveEvent& e) { bounds(e); });
+  // Without a maximise button the window is not maximised (a window manager that keeps the
+  // button or its double click regardless finds the window back in its size).
+  frame->Bind(wxEVT_MAXIMIZE, [this, alive, f](wxMaximizeEvent& e) {
+    e.Skip();
+    if (alive.expired() || (f->BorderIcons() & biMaximize)) return;
+    refusingMaximize_ = true;
+    Frame()->CallAfter(Guard([this] {
+      if (Frame() && Frame()->IsMaximized()) Frame()->Maximize(false);
+    }));
+  });
+  struct MapLink {
+    FormPeer* peer;
+    std::weak_ptr<int> alive;
+  };
+  auto onMap = +[](GtkWidget*, GdkEvent* e, gpointer data) -> gboolean {
+    MapLink* link = static_cast<MapLink*>(data);
+    if (!link->alive.expired()) link->peer->Mapped(e->type == GDK_MAP);
+    return FALSE;
+  };
+  MapLink* link = new MapLink{this, alive};
+  GtkWidget* top = GTK_WIDGET(frame->GetHandle());
+  g_signal_connect_data(top, "map-event", G_CALLBACK(onMap), link,
+                        [](gpointer data, GClosure*) { delete static_cast<MapLink*>(data); }, GConnectFlags(0));
+  g_signal_connect(top, "unmap-event", G_CALLBACK(onMap), link);
   frame->Bind(wxEVT_MENU, [](wxCommandEvent& e) {
     TMenuItem* item = MenuItemById(e.GetId());
     if (!item) {
@@ -752,15 +788,16 @@ void FormPeer::ApplyStyle() {
     gtk_window_set_decorated(gw, Form().BorderStyle() != bsNone);
     const bool resizable = Form().BorderStyle() == bsSizeable || Form().BorderStyle() == bsSizeToolWin ||
                            Form().BorderStyle() == bsNone;
-    gtk_window_set_resizable(gw, resizable);
-    // wx holds a window made without a resize border at its first size as the least it may
-    // have; the model sizes ours (a borderless window docked smaller than it was made would
-    // otherwise come back at that size on every layout).
-    int w = -1, h = -1;
-    gtk_widget_get_size_request(GTK_WIDGET(gw), &w, &h);
-    if (resizable && (w > 0 || h > 0)) {
+    if (resizable && !gtk_window_get_resizable(gw)) {
+      // A window made without a resize border holds its size as its smallest; sized by the
+      // program it may be smaller: the same size, no longer a floor.
+      int w = -1, h = -1;
+      gtk_widget_get_size_request(GTK_WIDGET(gw), &w, &h);
+      gtk_window_set_resizable(gw, TRUE);
       gtk_widget_set_size_request(GTK_WIDGET(gw), -1, -1);
-      gtk_window_resize(gw, std::max(1, w), std::max(1, h));
+      if (w > 0 && h > 0) gtk_window_resize(gw, w, h);
+    } else {
+      gtk_window_set_resizable(gw, resizable);
     }
     ApplyOwner();
   }
@@ -791,16 +828,62 @@ void FormPeer::ApplyBounds() {
     requested_ = wanted;
     requestedAt_ = MonotonicMs();
   }
-  frame->SetSize(wanted);
+  if (insetsKnown_) {
+    // The frame known from the screen is taken off: while the window is off the screen the
+    // toolkit counts its frame as nothing, and the whole size would go to the client area
+    // (the window would grow by its frame each time it is shown again).
+    const TRect in = f.FrameInsets();
+    frame->Move(wanted.x, wanted.y);
+    frame->SetClientSize(std::max(1, wanted.width - in.Left - in.Right),
+                         std::max(1, wanted.height - in.Top - in.Bottom));
+  } else {
+    frame->SetSize(wanted);
+  }
   if (canvas_) canvas_->SetSize(frame->GetClientSize());
   applying_ = false;
   ReportInsets();
   ScheduleShape();
 }
 
+bool FormPeer::RefusingMaximize() {
+  wxFrame* frame = Frame();
+  if (!refusingMaximize_ && !(frame->IsMaximized() && !(Form().BorderIcons() & biMaximize))) return false;
+  if (frame->IsMaximized()) return true;
+  // Back from the maximised state the model never heard of: its own bounds again, and what
+  // the toolkit reports from then on.
+  if (!restoreQueued_) {
+    restoreQueued_ = true;
+    frame->CallAfter(Guard([this] {
+      restoreQueued_ = false;
+      refusingMaximize_ = false;
+      ApplyBounds();
+    }));
+  }
+  return true;
+}
+
+void FormPeer::Mapped(bool mapped) {
+  if (!mapped) {
+    mapped_ = false;
+    return;
+  }
+  // Once the toolkit has taken in the frame, its bounds hold it. What it reported meanwhile
+  // (the frame still counted as nothing, or added to a size given without it) was not the
+  // user's: the window gets the model's bounds, now with the frame known.
+  Frame()->CallAfter(Guard([this] {
+    wxFrame* frame = Frame();
+    if (!frame || !frame->IsShown()) return;
+    mapped_ = true;
+    ReportInsets();
+    const wxRect r = frame->GetRect();
+    const TForm& f = Form();
+    if (r.x != f.Left() || r.y != f.Top() || r.width != f.Width() || r.height != f.Height()) ApplyBounds();
+  }));
+}
+
 void FormPeer::ReportInsets() {
   wxFrame* frame = Frame();
-  if (!frame || !frame->IsShown()) return;
+  if (!frame || !frame->IsShown() || !mapped_ || RefusingMaximize()) return;
   wxRect outer = frame->GetRect();
   wxPoint origin = frame->ClientToScreen(wxPoint(0, 0));
   wxSize client = frame->GetClientSize();
@@ -808,6 +891,7 @@ void FormPeer::ReportInsets() {
                outer.x + outer.width - origin.x - client.x,
                outer.y + outer.height - origin.y - client.y);
   if (insets.Left < 0 || insets.Top < 0 || insets.Right < 0 || insets.Bottom < 0) return;
+  insetsKnown_ = true;
   if (insets != Form().FrameInsets()) Form().SetFrameInsets(insets);
 }
 
@@ -829,6 +913,7 @@ void FormPeer::Changed(Prop what) {
         canvas_->SetSize(frame->GetClientSize());
         UpdateShape();
       } else {
+        mapped_ = false;
         frame->Hide();
       }
       applying_ = false;

@@ -40,6 +40,10 @@ class ControlPeer : public Peer {
   virtual void ApplyBounds();
 
  protected:
+  // The user's press and release of a mouse button on the window reach the model through
+  // these (a control that acts on the release may hold its press back until then).
+  virtual void ReportMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void ReportMouseUp(TMouseButton button, TShiftState shift, int x, int y);
   // Takes ownership of w and wires the input every control has (mouse, keys, focus, hints).
   void Attach(wxWindow* w, bool mouseInput = true, bool keyInput = true);
   // The wx window children of the model parent are created in.
@@ -106,7 +110,16 @@ class FormPeer : public ControlPeer {
   // The owner window and the band from the model.
   void ApplyOwner();
   void ReportInsets();
+  // The window manager has put the window on the screen (its frame is known) or taken it off.
+  void Mapped(bool mapped);
+  // A form without a maximise button was maximised by the window manager: nothing of it
+  // reaches the model, and the window gets the model's bounds back. True meanwhile.
+  bool RefusingMaximize();
   HostCanvas* canvas_ = nullptr;
+  bool mapped_ = false;
+  bool insetsKnown_ = false;  // FrameInsets of the model come from the screen
+  bool refusingMaximize_ = false;
+  bool restoreQueued_ = false;
   bool shapeQueued_ = false;
   bool moving_ = false;
   // The place the model gave the window last, until the toolkit reports it (0: none waits).

@@ -71,7 +71,10 @@ TFormAbout::TFormAbout(TComponent* AOwner) : TFormDialog(AOwner, kWidth, kHeight
   Label14->SetCursor(crHandPoint);
   Label14->OnClick = BindEvent(this, &TFormAbout::Label14Click);
 
+  // The maker's line: wrapped within the card's text column, with room for two lines.
   Label18 = NewLabel(this, "Copyright (c) Scrivalon authors. All rights reserved.", 40, 190, 252);
+  Label18->SetWordWrap(true);
+  Label18->SetHeight(34);
   Label18->OnMouseDown = BindEvent(this, &TFormAbout::Image1MouseDown);
 
   Label12 = NewLabel(this,

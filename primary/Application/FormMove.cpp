@@ -29,10 +29,14 @@ TFormMove::TFormMove(TComponent* AOwner) : TFormDialog(AOwner, kWidth, kHeight) 
   LabelCreate = NewFieldLabel("", 160, 72);
   LabelDataChange = NewFieldLabel("Changed:", 24, 96);
   LabelChange = NewFieldLabel("", 160, 96);
-  LabelCategory = NewFieldLabel("Category", 24, 128);
+  LabelCategory = NewFieldLabel("Category:", 24, 128);
+  LabelCategoryName = NewFieldLabel("", 160, 128);
+  LabelCategoryName->SetAutoSize(false);
+  LabelCategoryName->SetShowAccelChar(false);  // the category's caption shows whole
+  LabelCategoryName->SetBounds(160, 128, 260, 16);
   LabelMove = NewFieldLabel("Move to:", 24, 152);
   for (TLabel* l : {LabelNameMessage, LabelName, LabelDataCreate, LabelCreate, LabelDataChange,
-                    LabelChange, LabelCategory, LabelMove})
+                    LabelChange, LabelCategory, LabelCategoryName, LabelMove})
     l->OnMouseDown = drag;
   Label4->OnMouseDown = drag;
 
@@ -109,8 +113,12 @@ void OpenMoveDialog(uint32_t index) {
   dialog->SpeedButton1->SetCaption(MoveMessageOKStr);
   dialog->SpeedButton2->SetCaption(MoveMessageCancelStr);
   dialog->ComboBoxCategory->Items()->Clear();
-  for (uint32_t i = 0; i < CategoryList->Count(); ++i)
-    dialog->ComboBoxCategory->Items()->Add(WideToAnsi(CategoryList->At(i).caption.ToStdString()));
+  for (uint32_t i = 0; i < CategoryList->Count(); ++i) {
+    const NoteCategory& category = CategoryList->At(i);
+    dialog->ComboBoxCategory->Items()->Add(WideToAnsi(category.caption.ToStdString()));
+    if (category.id == note.categoryId) dialog->LabelCategoryName->SetCaption(WideToAnsi(category.caption.ToStdString()));
+  }
+  DialogSupport::ShortenLabel(dialog->LabelCategoryName, 0, 10);
   dialog->ComboBoxCategory->SetItemIndex(0);
   dialog->ShowModal();
   dialog.reset();

@@ -1,5 +1,5 @@
-// TFormMove: the move dialog of a listed note: shows its title and times and puts it into the
-// category chosen in the combo box, through CurrentDB.
+// TFormMove: the move dialog of a listed note: shows its title, times and category and puts it
+// into the category chosen in the combo box, through CurrentDB.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,7 @@ class TFormMove : public TFormDialog {
   TLabel* LabelDataChange;
   TLabel* LabelChange;
   TLabel* LabelCategory;
+  TLabel* LabelCategoryName;  // the category the note is in now
   TLabel* LabelMove;
   TComboBox* ComboBoxCategory;
   TSpeedButton* SpeedButton1;  // OK

@@ -145,6 +145,7 @@ void TFormScrivalon::BuildControls() {
   SetName("FormScrivalon");
   SetCaption("Scrivalon");
   SetPosition(poScreenCenter);
+  SetBorderIcons(biSystemMenu | biMinimize);
   Constraints()->MinWidth = kMinWidth;
   Constraints()->MinHeight = kMinHeight;
   SetBounds(0, 0, kDesignedWidth, kDesignedHeight);
@@ -490,18 +491,20 @@ void TFormScrivalon::MenuMessageUnInit(TObject*, TMenuItem*) {
 
 // ---- docking, auto-hide, timers --------------------------------------------------------------------
 
+TRect TFormScrivalon::ContentDockRect() const {
+  const TPoint origin = ClientOrigin();
+  const int top = origin.y + ToolBarNav->Height() + ToolBar1->Height();
+  return TRect(origin.x, top, origin.x + ClientWidth(), origin.y + ClientHeight());
+}
+
 void TFormScrivalon::Timer1Timer(TObject*) {
   Timer1->SetEnabled(false);
   if (!FormSecond) return;
-  TPoint origin = ClientOrigin();
-  int border = origin.x - Left();
-  int top = origin.y + ToolBarNav->Height() + ToolBar1->Height();
-  FormSecond->SetBounds(origin.x, top, FormSecond->Width(), FormSecond->Height());
-  int width = Width() - 2 * border;
-  int height = Top() + Height() - FormSecond->Top() - border;
-  if (FormSecond->Width() != width || FormSecond->Height() != height) {
-    FormSecond->SetWidth(width);
-    FormSecond->SetHeight(Top() + Height() - FormSecond->Top() - border);
+  const TRect dock = ContentDockRect();
+  FormSecond->SetBounds(dock.Left, dock.Top, FormSecond->Width(), FormSecond->Height());
+  if (FormSecond->Width() != dock.Width() || FormSecond->Height() != dock.Height()) {
+    FormSecond->SetWidth(dock.Width());
+    FormSecond->SetHeight(dock.Height());
   }
   if (FormSecond->Panel1->Height() > FormSecond->PanelCon->Height()) {
     FormSecond->XScrollBox->SetWidth(FormSecond->Panel4->Width() + FormSecond->PanelCon->Width());

@@ -177,6 +177,9 @@ class TFormScrivalon : public TForm {
 
   // ---- docking, auto-hide, timers ------------------------------------------------------------
   void Timer1Timer(TObject* Sender);  // docking
+  // Where the content window is docked: the client area under the two tool bars (the window's
+  // bottom frame may be thicker than its sides).
+  TRect ContentDockRect() const;
   void Timer2Timer(TObject* Sender);  // auto-hide probe
   void TimerHideTimer(TObject* Sender);
   void TimerReSizeTimer(TObject* Sender);

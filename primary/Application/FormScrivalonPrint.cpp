@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "primary/Application/FormScrivalon.h"
 #include "primary/Application/FormSecond.h"
+#include "primary/Application/InterfaceTexts.h"
 #include "primary/DBScriv/DBScriv.h"
 #include "secondary/Technical/Technical.h"
 #include "secondary/XFunc/XFunc.h"
@@ -21,6 +22,16 @@ std::string FileNameForTitle(const std::string& title) {
   for (char c : title) name.push_back(c == '/' || (static_cast<unsigned char>(c) < 32) ? '_' : c);
   if (name.empty() || name == "." || name == "..") name = "page";
   return name + ".htm";
+}
+
+// The file dialog's choices: HTML pages, and every file (a "|" of a label would end it early).
+std::string SaveAsFilter() {
+  auto label = [](std::string text) {
+    for (char& c : text)
+      if (c == '|') c = ' ';
+    return text;
+  };
+  return label(SaveAsHtmlFilesStr) + " (*.htm;*.html)|*.htm;*.html|" + label(SaveAsAllFilesStr) + "|*";
 }
 
 }  // namespace
@@ -43,8 +54,7 @@ void TFormScrivalon::MessageToHtml1Click(TObject*) {
   PutEditedPageOnShow();
   const RecordedNote* note = ShownNote();
   std::string target = FileNameForTitle(note ? WideToAnsi(UnescapeNoteTitle(note->title.ToStdString())) : "");
-  if (!PromptForFileName(target, "HTML files (*.htm;*.html)|*.htm;*.html|All files|*", "htm", "Save As", "",
-                         true)) {
+  if (!PromptForFileName(target, SaveAsFilter(), "htm", SaveAsStr, "", true)) {
     InvalidateContentSkin();
     return;
   }
@@ -54,15 +64,13 @@ void TFormScrivalon::MessageToHtml1Click(TObject*) {
   try {
     lost = SavePageWithPictures(page, ProgramFolder + "temp/", target);
   } catch (...) {
-    MessageBox(nullptr, "The page could not be saved as " + target + ".", "Save As", MB_ICONERROR);
+    MessageBox(nullptr, FillText(DSaveAsFailedStr, {target}), NSaveAsStr, MB_ICONERROR);
     InvalidateContentSkin();
     return;
   }
   if (lost > 0)
-    MessageBox(nullptr,
-               "The page was saved as " + target + ", but " + UIntToString(lost, false) +
-                   " of its pictures could not be saved with it.",
-               "Save As", MB_ICONEXCLAMATION);
+    MessageBox(nullptr, FillText(DSaveAsPicturesLostStr, {target, UIntToString(lost, false)}), NSaveAsStr,
+               MB_ICONEXCLAMATION);
   InvalidateContentSkin();
 }
 

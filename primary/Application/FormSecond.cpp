@@ -388,6 +388,9 @@ void TFormSecond::BuildPageArea() {
   Label4->SetCaption(")");
   Label4->SetVisible(false);
   Label4->OnMouseDown = BindEvent(this, &TFormSecond::Image1MouseDown);
+  // The header's labels show the header's white, as labels take their parent's colour in the
+  // class library.
+  for (TLabel* l : {Label1, Label2, Label3, Label4}) l->SetTransparent(true);
   Image6 = NewImage(this, Panel5);
   Image6->SetBounds(PanelHTML->Width() - 24, 10, 16, 16);
   Image6->SetAnchors(akTop | akRight);
@@ -490,11 +493,8 @@ void TFormSecond::FormShow(TObject*) {
 
   // Dock under the tool bars.
   {
-    TPoint p = main->ClientToScreen(TPoint(0, 0));
-    const int side = p.x - main->Left();
-    const int bars = main->ToolBarNav->Height() + main->ToolBar1->Height();
-    SetBounds(p.x, p.y + bars, main->Width() - 2 * side,
-              main->Height() - (p.y - main->Top()) - side - bars);
+    const TRect dock = main->ContentDockRect();
+    SetBounds(dock.Left, dock.Top, dock.Width(), dock.Height());
   }
 
   // Scroll bar and tabs.
@@ -569,8 +569,10 @@ void TFormSecond::FormResize(TObject*) {
   Image17->SetTop((Image18->Top() - Image4->Top()) / 2 + Image4->Top());
   CppWebBrowser->Invalidate();
   if (CurrentDB) {
+    // The note header is laid out (and shown) again only while it is on show: the title page
+    // keeps what the window showed last in ContentState, but no header.
     if (ContentState == 2) {
-      LayOutNoteHeader();
+      if (Panel5->Visible()) LayOutNoteHeader();
     } else if (ContentState == 1) {
       std::string title = TextSearchResulStr;
       const uint32_t current = CurrentDB->CurrentCategory();

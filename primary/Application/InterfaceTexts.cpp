@@ -226,6 +226,12 @@ std::string DExportIntoItselfStr;
 std::string DExportIncompleteStr;
 std::string DEditedNoteGoneStr;
 std::string DBookFullStr;
+std::string DSaveAsFailedStr;
+std::string DSaveAsPicturesLostStr;
+std::string NSaveAsStr;
+std::string SaveAsStr;
+std::string SaveAsHtmlFilesStr;
+std::string SaveAsAllFilesStr;
 
 const InterfaceText InterfaceTextTable[InterfaceTextCount] = {
     {u"OurPropositionStr", &OurPropositionStr, "Our Products"},
@@ -444,7 +450,30 @@ const InterfaceText AddedInterfaceTextTable[AddedInterfaceTextCount] = {
     {u"DExportIncompleteStr", &DExportIncompleteStr, "Не удалось полностью скопировать книгу в выбранную папку. Проверьте, что в эту папку можно записывать и что на диске достаточно места."},
     {u"DEditedNoteGoneStr", &DEditedNoteGoneStr, "Редактируемая запись больше не открыта, поэтому она не сохранена."},
     {u"DBookFullStr", &DBookFullStr, "Книга заполнена: в неё больше не помещаются записи и рисунки. Это изменение не сохранено. Удалите ненужные записи или продолжите работу в новой книге."},
+    {u"DSaveAsFailedStr", &DSaveAsFailedStr, "Не удалось сохранить страницу в файл %1."},
+    {u"DSaveAsPicturesLostStr", &DSaveAsPicturesLostStr, "Страница сохранена в файл %1, но %2 из её рисунков не удалось сохранить вместе с ней."},
+    {u"NSaveAsStr", &NSaveAsStr, "Сохранение страницы"},
+    {u"SaveAsStr", &SaveAsStr, "Сохранить как"},
+    {u"SaveAsHtmlFilesStr", &SaveAsHtmlFilesStr, "Файлы HTML"},
+    {u"SaveAsAllFilesStr", &SaveAsAllFilesStr, "Все файлы"},
 };
+
+std::string FillText(const std::string& text, const std::vector<std::string>& values) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+            const size_t index = static_cast<size_t>(text[i + 1] - '1');
+            if (index < values.size()) {
+                out += values[index];
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
 
 void SetDefaultInterfaceTexts() {
     for (const InterfaceText& entry : InterfaceTextTable) *entry.text = entry.builtInDefault;

@@ -43,9 +43,10 @@ extern const InterfaceText InterfaceTextTable[InterfaceTextCount];
 
 // Texts added after the language files above were first made: the messages
 // of a refused or incomplete export, of a Save whose note is gone and of a
-// full book. A language file may lack them; such a text then shows its
-// built-in default.
-const size_t AddedInterfaceTextCount = 4;
+// full book, and the texts of saving a note as an HTML page (its file
+// dialog and messages). A language file may lack them; such a text then
+// shows its built-in default.
+const size_t AddedInterfaceTextCount = 10;
 extern const InterfaceText AddedInterfaceTextTable[AddedInterfaceTextCount];
 
 // Sets every text, added ones included, back to its built-in default.
@@ -274,3 +275,13 @@ extern std::string DExportIntoItselfStr;
 extern std::string DExportIncompleteStr;
 extern std::string DEditedNoteGoneStr;
 extern std::string DBookFullStr;
+extern std::string DSaveAsFailedStr;        // %1: the file
+extern std::string DSaveAsPicturesLostStr;  // %1: the file, %2: how many pictures
+extern std::string NSaveAsStr;
+extern std::string SaveAsStr;
+extern std::string SaveAsHtmlFilesStr;
+extern std::string SaveAsAllFilesStr;
+
+// The text with each "%1" to "%9" replaced by that value (counting from 1); a mark without
+// its value, and a value's own "%" marks, stay as they are.
+std::string FillText(const std::string& text, const std::vector<std::string>& values);

@@ -250,7 +250,7 @@ void TFormHelpBig::BuildControls() {
   Panel1 = new TPanel(this);
   Panel1->SetParent(this);
   Panel1->SetAlign(alTop);
-  Panel1->SetHeight(58);
+  Panel1->SetHeight(kStripHeight);
   Panel1->SetBevelOuter(bvNone);
   Panel1->SetColor(kStripColour);
 
@@ -259,28 +259,37 @@ void TFormHelpBig::BuildControls() {
   Image1->SetBounds(8, 8, 32, 32);
   Image1->Picture()->Bitmap()->Assign(MakeStripIcon());
   Image1->PictureChanged();
-  Label1 = NewLabel(this, Panel1, "Technical Support", 48, 4, 300);
+  Label1 = NewLabel(this, Panel1, "Technical Support", 48, 4, 160);
   Label1->SetHeight(20);
   Label1->Font()->SetHeight(-14);
-  Label6 = NewLabel(this, Panel1, "Internet-site:", 48, 24, 110);
-  Label7 = NewLabel(this, Panel1, "E-mail:", 48, 40, 110);
-  Label9 = NewLabel(this, Panel1, "Halvermoore", 400, 24, 150);
-  Label8 = NewLabel(this, Panel1, "Web-board:", 400, 40, 100);
-  auto link = [this](const std::string& caption, int left, int top, int width, TNotifyEvent click) {
-    TLabel* l = NewLabel(this, Panel1, caption, left, top, width);
+  // The maker's links stand at the right edge of the strip, one to a row with its caption
+  // before it, and move with that edge: all of them stay whole down to the smallest width.
+  const int links = Panel1->Width() - kStripMargin - kStripLinkWidth;
+  const int captions = links - 4 - kStripCaptionWidth;
+  auto right = [](TLabel* l) {
+    l->SetAnchors(akTop | akRight);
+    return l;
+  };
+  Label9 = right(NewLabel(this, Panel1, "Halvermoore", links + kStripLinkWidth - 120, 4, 120));
+  Label9->SetAlignment(taRightJustify);
+  Label6 = right(NewLabel(this, Panel1, "Internet-site:", captions, 24, kStripCaptionWidth));
+  Label7 = right(NewLabel(this, Panel1, "E-mail:", captions, 40, kStripCaptionWidth));
+  Label8 = right(NewLabel(this, Panel1, "Web-board:", captions, 56, kStripCaptionWidth));
+  auto link = [&](const std::string& caption, int top, TNotifyEvent click) {
+    TLabel* l = right(NewLabel(this, Panel1, caption, links, top, kStripLinkWidth));
     l->Font()->SetStyle(fsBold | fsUnderline);
     l->SetCursor(crHandPoint);
     l->OnClick = std::move(click);
     return l;
   };
-  Label3 = link("www.halvermoore.example", 160, 24, 230, BindEvent(this, &TFormHelpBig::Label3Click));
-  Label2 = link("support@halvermoore.example", 160, 40, 230, BindEvent(this, &TFormHelpBig::Label2Click));
-  Label5 = link("Halvermoore forum", 500, 40, 180, BindEvent(this, &TFormHelpBig::Label5Click));
+  Label3 = link("www.halvermoore.example", 24, BindEvent(this, &TFormHelpBig::Label3Click));
+  Label2 = link("support@halvermoore.example", 40, BindEvent(this, &TFormHelpBig::Label2Click));
+  Label5 = link("Halvermoore forum", 56, BindEvent(this, &TFormHelpBig::Label5Click));
 
   Panel2 = new TPanel(this);
   Panel2->SetParent(Panel1);
   Panel2->SetBevelOuter(bvNone);
-  Panel2->SetBounds(0, 56, 2000, 2);
+  Panel2->SetBounds(0, kStripHeight - 2, 2000, 2);
   Panel2->SetColor(clWhite);
   Image2 = new TImage(this);
   Image2->SetParent(Panel2);

@@ -103,6 +103,12 @@ class TFormHelpBig : public TForm {
   TToolButton* ToolButton7;
   TButton* Button1;          // "<<", hidden
   TButton* Button2;          // ">>", hidden
+  // The support strip: its height, and the widths of its link and caption columns and the
+  // margin right of the links.
+  static constexpr int kStripHeight = 74;
+  static constexpr int kStripLinkWidth = 200;
+  static constexpr int kStripCaptionWidth = 84;
+  static constexpr int kStripMargin = 12;
   TPanel* Panel1;            // the support strip
   TLabel* Label1;
   TLabel* Label6;

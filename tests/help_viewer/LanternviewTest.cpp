@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "help_viewer/LanternviewStart.h"
 #include "platform/testing/Driver.h"
@@ -110,6 +111,38 @@ TEST_F(LanternviewTest, AMissingLanguageFallsBackToEnglishAndWidthZeroGivesTheMi
   EXPECT_TRUE(h->Visible());
   EXPECT_EQ(h->Width(), 400);
   EXPECT_EQ(h->History(), (std::vector<int32_t>{0}));
+}
+
+// The support strip's links stand at its right edge and move with it: at the designed width
+// and at the smallest one every label of the strip lies whole inside it, none over another.
+TEST_F(LanternviewTest, SupportStripLinksStayWholeAtTheRightEdge) {
+  TFormHelpBig* h = Start("Help_English.htm NULL 0 600 760");
+  ASSERT_NE(h, nullptr);
+  for (int width : {760, 400, 560}) {
+    SCOPED_TRACE(width);
+    h->ShowHelp(0, 600, width);
+    driver_->Pump();
+    ASSERT_EQ(h->Width(), width);
+    const int strip = h->Panel1->Width();
+    EXPECT_GE(strip, width - 16);
+    std::vector<TLabel*> labels = {h->Label1, h->Label9, h->Label6, h->Label3, h->Label7,
+                                   h->Label2, h->Label8, h->Label5};
+    for (TLabel* l : labels) {
+      EXPECT_GE(l->Left(), 0) << l->Caption();
+      EXPECT_LE(l->Left() + l->Width(), strip) << l->Caption();
+      EXPECT_LE(l->Top() + l->Height(), h->Panel2->Top()) << l->Caption();
+      EXPECT_LE(l->Canvas()->TextWidth(l->Caption()), l->Width()) << l->Caption();
+      for (TLabel* other : labels) {
+        if (other == l) continue;
+        const TRect a = l->BoundsRect(), b = other->BoundsRect();
+        const bool apart = a.Right <= b.Left || b.Right <= a.Left || a.Bottom <= b.Top || b.Bottom <= a.Top;
+        EXPECT_TRUE(apart) << l->Caption() << " / " << other->Caption();
+      }
+    }
+    for (TLabel* link : {h->Label3, h->Label2, h->Label5})
+      EXPECT_EQ(strip - (link->Left() + link->Width()), TFormHelpBig::kStripMargin) << link->Caption();
+    EXPECT_EQ(h->PanelHTML->Top(), h->Panel1->Height() + h->ToolBar1->Height() - 2);
+  }
 }
 
 TEST_F(LanternviewTest, AHelpFileThatCannotBeReadIsNamedInTheExceptionBoxAndTheEndIsZero) {

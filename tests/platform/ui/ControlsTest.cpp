@@ -171,6 +171,52 @@ TEST_F(ControlsFixture, HintsCanBeChangedPerRow) {
   EXPECT_FALSE(driver.HintShown());
 }
 
+// A hint goes with its control: when the control, a control around it or its window is
+// hidden, or the control is freed; a hint of another control stays.
+TEST_F(ControlsFixture, HintGoesWhenItsControlIsHiddenOrFreed) {
+  form->SetBounds(0, 0, 300, 200);
+  form->Show();
+  TToolBar* bar = new TToolBar(form);
+  bar->SetParent(form);
+  auto button = [&](const std::string& hint) {
+    TToolButton* b = new TToolButton(form);
+    b->SetParent(bar);
+    b->SetHint(hint);
+    b->SetShowHint(true);
+    return b;
+  };
+  TToolButton* home = button("Home");
+  TToolButton* save = button("Save");
+  TLabel* other = new TLabel(form);
+  other->SetParent(form);
+  other->SetHint("Elsewhere");
+  other->SetShowHint(true);
+  auto show = [&](TControl* c) {
+    EXPECT_TRUE(Application->ActivateHint(c, c->ClientToScreen(TPoint(2, 2))));
+    EXPECT_TRUE(driver.HintShown());
+  };
+
+  show(home);
+  other->SetVisible(false);
+  EXPECT_TRUE(driver.HintShown()) << "another control's change leaves the hint";
+  home->SetVisible(false);
+  EXPECT_FALSE(driver.HintShown());
+
+  show(save);
+  bar->SetVisible(false);
+  EXPECT_FALSE(driver.HintShown());
+  bar->SetVisible(true);
+
+  show(save);
+  form->Hide();
+  EXPECT_FALSE(driver.HintShown());
+  form->Show();
+
+  show(save);
+  delete save;
+  EXPECT_FALSE(driver.HintShown());
+}
+
 TEST_F(ControlsFixture, StandardDialogsAreAnsweredFromTheQueue) {
   TColorDialog* colours = new TColorDialog(form);
   driver.AnswerColor(0x008000);

@@ -14,6 +14,8 @@
 #include <ctime>
 #include <functional>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,19 @@ std::string NativeTest::startError_;
 
 // ---- browser ----
 
+// Selects the whole page on show and copies it: true once the clipboard's text holds part
+// (text: what it holds).
+bool CopiesPageText(TCppWebBrowser* browser, const std::string& part, std::string& text) {
+  browser->ExecWB(OLECMDID_SELECTALL);
+  browser->ExecWB(OLECMDID_COPY);
+  return native::PumpUntil([&] {
+    if (!OpenClipboard(nullptr)) return false;
+    bool ok = GetClipboardData(CF_TEXT, text);
+    CloseClipboard();
+    return ok && text.find(part) != std::string::npos;
+  }, 8000);
+}
+
 TEST_F(NativeTest, BrowserLinkIsVetoedAndReachesBeforeNavigate2AsLocalPath) {
   WriteFile("a.htm",
             "<html><body style='margin:0'><a href='b%20c.htm' style='display:block;"
@@ -183,15 +198,35 @@ TEST_F(NativeTest, BrowserLinkIsVetoedAndReachesBeforeNavigate2AsLocalPath) {
   EXPECT_EQ(browser->LocationURL(), dir_ + "/long #1.htm#end");
   // Another part of the same page: commands after it are not held back.
   browser->Navigate(dir_ + "/long #1.htm#top");
-  browser->ExecWB(OLECMDID_SELECTALL);
-  browser->ExecWB(OLECMDID_COPY);
   std::string text;
-  EXPECT_TRUE(native::PumpUntil([&] {
-    if (!OpenClipboard(nullptr)) return false;
-    bool ok = GetClipboardData(CF_TEXT, text);
-    CloseClipboard();
-    return ok && text.find("end") != std::string::npos;
-  }, 8000)) << text;
+  EXPECT_TRUE(CopiesPageText(browser, "end", text)) << text;
+}
+
+// Scripts in a page (a note pasted from the web, an imported book) never run: neither a script
+// element nor an event attribute; the page is still shown.
+TEST_F(NativeTest, BrowserRunsNoScriptOfThePage) {
+  WriteFile("scripted.htm",
+            "<html><head><script>location.href = 'script-ran.htm';</script></head>"
+            "<body onload=\"location.href = 'onload-ran.htm'\"><p>Plain words of the note</p>"
+            "<img src='missing.png' onerror=\"location.href = 'onerror-ran.htm'\"></body></html>");
+  TForm* form = MakeForm(20, 20, 500, 300);
+  TCppWebBrowser* browser = new TCppWebBrowser(form);
+  browser->SetParent(form);
+  browser->SetBounds(0, 0, 500, 300);
+  std::vector<std::string> seen;
+  browser->OnBeforeNavigate2 = [&](TObject*, const std::string& url, bool& cancel) {
+    seen.push_back(url);
+    cancel = seen.size() > 1;
+  };
+  form->Show();
+  const std::string page = dir_ + "/scripted.htm";
+  browser->Navigate(page);
+  ASSERT_TRUE(native::PumpUntil([&] { return !seen.empty(); }, 5000));
+  native::PumpFor(2000);
+  EXPECT_EQ(seen, std::vector<std::string>{page});
+  EXPECT_EQ(browser->LocationURL(), page);
+  std::string text;
+  EXPECT_TRUE(CopiesPageText(browser, "Plain words of the note", text)) << text;
 }
 
 TEST_F(NativeTest, PrintPreviewShowsThePageJustNavigatedTo) {
@@ -335,6 +370,62 @@ TEST_F(EditorTest, BoldThroughExecCommandMarksTheDocumentChanged) {
   std::ifstream in(path, std::ios::binary);
   std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(saved.find("<b>make me bold</b>"), std::string::npos) << saved;
+}
+
+TEST_F(EditorTest, ScriptsOfTheDocumentDoNotRunAndEditingWorks) {
+  editor_->SetDocumentHTML(
+      u"<html><head><script>document.title = 'SCRIPT RAN';</script></head>"
+      u"<body onload=\"document.body.setAttribute('data-onload', 'ran')\"><p>edit me</p>"
+      u"<img src='missing.png' onerror=\"document.body.setAttribute('data-onerror', 'ran')\">"
+      u"<script>document.write('<p>WRITTEN BY SCRIPT</p>');</script></body></html>");
+  native::PumpFor(1000);
+  std::u16string html = editor_->DocumentHTML();
+  EXPECT_NE(html.find(u"edit me"), std::u16string::npos) << Utf8(html);
+  EXPECT_EQ(html.find(u"SCRIPT RAN</title>"), std::u16string::npos) << Utf8(html);
+  EXPECT_EQ(html.find(u"WRITTEN BY SCRIPT</p>"), std::u16string::npos) << Utf8(html);
+  EXPECT_EQ(html.find(u"data-onload"), std::u16string::npos) << Utf8(html);
+  EXPECT_EQ(html.find(u"data-onerror"), std::u16string::npos) << Utf8(html);
+  EXPECT_FALSE(editor_->IsDirty());
+  // The editor's own scripts still work: commands, the changed flag, the document's text.
+  editor_->ExecCommand(DECMD_SELECTALL);
+  editor_->ExecCommand(DECMD_BOLD);
+  EXPECT_TRUE(native::PumpUntil([&] {
+    html = editor_->DocumentHTML();
+    return html.find(u"<b>edit me") != std::u16string::npos;
+  }, 5000)) << Utf8(html);
+  EXPECT_TRUE(native::PumpUntil([&] { return editor_->IsDirty(); }, 3000));
+  int keyDowns = 0;
+  editor_->onkeydown = [&](TObject*) { ++keyDowns; };
+  TPoint p = ScreenCenter(editor_);
+  native::ClickAt(p.x, p.y);
+  native::PumpFor(300);
+  native::TypeText("typed");
+  EXPECT_TRUE(native::PumpUntil([&] {
+    html = editor_->DocumentHTML();
+    return html.find(u"typed") != std::u16string::npos && keyDowns >= 5;
+  }, 5000)) << Utf8(html) << keyDowns;
+}
+
+// Ctrl+U underlines the selection, as Ctrl+B makes it bold.
+TEST_F(EditorTest, CtrlUUnderlinesAndCtrlBBolds) {
+  editor_->SetDocumentHTML(u"<html><body><p>mark me</p></body></html>");
+  native::PumpFor(500);
+  TPoint p = ScreenCenter(editor_);
+  native::ClickAt(p.x, p.y);
+  native::PumpFor(300);
+  editor_->ExecCommand(DECMD_SELECTALL);
+  native::PumpFor(200);
+  std::u16string html;
+  for (unsigned short key : {static_cast<unsigned short>('U'), static_cast<unsigned short>('B')}) {
+    SendKeyInput({{VK_LCONTROL, false}, {key, false}, {key, true}, {VK_LCONTROL, true}});
+    const std::u16string tag = key == 'U' ? u"<u>" : u"<b>";
+    EXPECT_TRUE(native::PumpUntil([&] {
+      html = editor_->DocumentHTML();
+      return html.find(tag) != std::u16string::npos;
+    }, 5000)) << Utf8(html) << " " << static_cast<char>(key);
+  }
+  EXPECT_NE(html.find(u"mark me"), std::u16string::npos) << Utf8(html);
+  EXPECT_TRUE(native::PumpUntil([&] { return editor_->IsDirty(); }, 3000));
 }
 
 TEST_F(EditorTest, TypingMakesItDirtyAndRaisesKeyEvents) {
@@ -752,6 +843,121 @@ TEST_F(NativeTest, ClicksReachGraphicControlsInClientCoordinates) {
   std::vector<std::string> expected = {"label click", "image down 0 7,9", "image click",
                                        "panel click", "button click", "speed click"};
   EXPECT_EQ(events, expected);
+}
+
+// What the toolkit writes to standard error while fn runs.
+std::string StderrDuring(const std::function<void()>& fn) {
+  std::fflush(stderr);
+  char path[] = "/tmp/scriv-stderr-XXXXXX";
+  int fd = mkstemp(path);
+  if (fd < 0) {
+    fn();
+    return std::string();
+  }
+  int saved = dup(2);
+  dup2(fd, 2);
+  fn();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  close(fd);
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(path);
+  return text;
+}
+
+// Two options as the find dialog has them (boxes of Windows size, no caption) and a check box:
+// a press handler that shows a message box before the option is chosen must not cost the
+// option its click; chosen with the keyboard the press handler does not run; checked and
+// unchecked options are drawn differently; GTK finds every box big enough.
+TEST_F(NativeTest, RadioButtonsChosenWithTheMouseAndTheKeyboard) {
+  TForm* form = nullptr;
+  TRadioButton* listed = nullptr;
+  TRadioButton* all = nullptr;
+  int warnings = 0;
+  std::vector<std::string> events;
+  native::SetDialogShownHook([&] { native::PressDialogButton(IDOK); });
+  const std::string log = StderrDuring([&] {
+    form = MakeForm(60, 60, 240, 160);
+    form->SetColor(RGBColor(30, 58, 107));
+    TPanel* panel = new TPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(24, 20, 20, 46);
+    panel->SetBevelOuter(bvNone);
+    panel->SetColor(RGBColor(30, 58, 107));
+    listed = new TRadioButton(form);
+    listed->SetParent(panel);
+    listed->SetBounds(0, 0, 20, 20);
+    listed->SetChecked(true);
+    all = new TRadioButton(form);
+    all->SetParent(panel);
+    all->SetBounds(0, 26, 20, 20);
+    for (int size : {16, 17}) {
+      TCheckBox* box = new TCheckBox(form);
+      box->SetParent(form);
+      box->SetBounds(24 + (size - 16) * 30, 90, size, size);
+    }
+    all->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+      events.push_back(std::string("down checked=") + (all->Checked() ? "1" : "0"));
+      if (!all->Checked()) {
+        ++warnings;
+        MessageBox(form, "Searching every category may take a while.", "Search", MB_OK | MB_ICONEXCLAMATION);
+      }
+    };
+    all->OnClick = [&](TObject*) { events.push_back("click"); };
+    form->Show();
+    native::PumpFor(400);
+  });
+  EXPECT_EQ(log.find("Gtk-CRITICAL"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Gtk-WARNING"), std::string::npos) << log;
+
+  // Checked and unchecked draw differently: the two boxes differ in many pixels.
+  const std::string png = dir_ + "/radios.png";
+  auto differing = [&] {
+    TPicture pic;
+    if (!native::SaveFormScreenshot(*form, png)) return 0;
+    pic.LoadFromFile(png);
+    const TPoint a = listed->ClientToScreen(TPoint(0, 0));
+    const TPoint b = all->ClientToScreen(TPoint(0, 0));
+    const TPoint f = form->ClientToScreen(TPoint(0, 0));
+    int n = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x)
+        if (pic.Bitmap()->Pixel(a.x - f.x + x, a.y - f.y + y) != pic.Bitmap()->Pixel(b.x - f.x + x, b.y - f.y + y))
+          ++n;
+    return n;
+  };
+  EXPECT_TRUE(native::PumpUntil([&] { return differing() > 20; }, 3000)) << differing();
+
+  auto click = [&](TRadioButton* r) {
+    const TPoint p = ScreenCenter(r);
+    native::ClickAt(p.x, p.y);
+    native::PumpFor(300);
+  };
+  click(all);
+  ASSERT_TRUE(native::PumpUntil([&] { return all->Checked(); }, 3000)) << "the click was lost";
+  EXPECT_FALSE(listed->Checked());
+  EXPECT_EQ(warnings, 1);
+  EXPECT_EQ(events, (std::vector<std::string>{"down checked=0", "click"}));
+  click(all);  // already chosen: no warning
+  click(listed);
+  ASSERT_TRUE(native::PumpUntil([&] { return listed->Checked(); }, 3000));
+  EXPECT_FALSE(all->Checked());
+  click(all);  // chosen again while the other option is checked: the warning again
+  ASSERT_TRUE(native::PumpUntil([&] { return all->Checked(); }, 3000));
+  EXPECT_EQ(warnings, 2);
+
+  // With the keyboard: Space on the focused option chooses it without the press.
+  click(listed);
+  ASSERT_TRUE(native::PumpUntil([&] { return listed->Checked(); }, 3000));
+  all->SetFocus();
+  native::PumpFor(200);
+  SendKeyInput({{VK_SPACE, false}, {VK_SPACE, true}});
+  EXPECT_TRUE(native::PumpUntil([&] { return all->Checked(); }, 3000));
+  EXPECT_FALSE(listed->Checked());
+  EXPECT_EQ(warnings, 2);
+  EXPECT_TRUE(native::PumpUntil([&] { return differing() > 20; }, 3000)) << differing();
 }
 
 TEST_F(NativeTest, HintsOfControlsUnderTheMouse) {

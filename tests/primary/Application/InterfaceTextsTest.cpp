@@ -374,9 +374,13 @@ TEST_F(InterfaceTextsTest, AddedTextsAreOptionalInALanguageFile) {
         const std::string key = Narrow(entry.key);
         SCOPED_TRACE(key);
         EXPECT_TRUE(keys.insert(key).second) << "duplicate key";
-        EXPECT_EQ(key.substr(0, 1), "D");
+        // A message (D), its caption (N), or a text of the save dialog.
+        EXPECT_TRUE(key[0] == 'D' || key[0] == 'N' || key.compare(0, 6, "SaveAs") == 0);
         EXPECT_EQ(key.substr(key.size() - 3), "Str");
-        EXPECT_GT(std::strlen(entry.builtInDefault), 20u);
+        if (key[0] == 'D') {
+            EXPECT_GT(std::strlen(entry.builtInDefault), 20u);
+        }
+        EXPECT_GT(std::strlen(entry.builtInDefault), 0u);
         EXPECT_EQ(*entry.text, entry.builtInDefault) << "not the default at start";
     }
     EXPECT_EQ(AddedInterfaceTextTable[3].text, &DBookFullStr);
@@ -414,6 +418,23 @@ TEST_F(InterfaceTextsTest, AddedTextsAreOptionalInALanguageFile) {
 
     SetDefaultInterfaceTexts();
     for (const InterfaceText& entry : AddedInterfaceTextTable) EXPECT_EQ(*entry.text, entry.builtInDefault);
+}
+
+TEST_F(InterfaceTextsTest, FillTextPutsTheValuesAtTheirMarks) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> values;
+        const char* expected;
+    } cases[] = {
+        {"saved as %1.", {"/home/a.htm"}, "saved as /home/a.htm."},
+        {"%2 of %1", {"a.htm", "3"}, "3 of a.htm"},
+        {"%1 and %1", {"x"}, "x and x"},
+        {"100% done, %3 left", {"a"}, "100% done, %3 left"},  // no third value: the mark stays
+        {"%1", {"%2 stays"}, "%2 stays"},                      // a value's marks are not filled
+        {"ends in %", {"a"}, "ends in %"},
+        {"", {"a"}, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FillText(c.text, c.values), c.expected) << c.text;
 }
 
 TEST_F(InterfaceTextsTest, EmptyLanguageFileFailsAtTheFirstKey) {

@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/EventLoop.h"
 #include "platform/wx/NativeBackend.h"
+#include "primary/Application/FormAbout.h"
 #include "primary/Application/FormAddBook.h"
 #include "primary/Application/FormChangeMessage.h"
 #include "primary/Application/FormFindText.h"
@@ -137,6 +139,71 @@ TEST_F(DialogsNative, NoteDialogsAreDrawnAndTheNewNoteIsStored) {
   EXPECT_TRUE(newShot);
   EXPECT_TRUE(renameShot);
   EXPECT_TRUE(moveShot);
+}
+
+// The lines a label draws its text in, its words wrapped at its width when it wraps (as the
+// label is painted).
+int LinesOf(TLabel* label) {
+  const std::string text = label->ShownCaption();
+  if (!label->WordWrap()) return 1;
+  TCanvas* canvas = label->Canvas();
+  int lines = 1;
+  std::string line;
+  std::istringstream words(text);
+  std::string word;
+  while (words >> word) {
+    const std::string tried = line.empty() ? word : line + " " + word;
+    if (!line.empty() && canvas->TextWidth(tried) > label->Width()) {
+      ++lines;
+      line = word;
+    } else {
+      line = tried;
+    }
+  }
+  return lines;
+}
+
+// Every text of the About box and of the move dialog shows whole in the fonts the screen uses:
+// no line wider than its label, no more lines than its label is high.
+TEST_F(DialogsNative, AboutAndMoveShowTheirTextsWhole) {
+  CurrentDB->SelectCategory(CategoryList->At(0).id);
+  RecordedNote n;
+  n.categoryId = CategoryList->At(0).id;
+  n.title = StringXP<char16_t>(u"Short");
+  n.text = StringXP<char16_t>(u"<p>x</p>");
+  CurrentDB->AddNote(&n);
+  std::vector<std::string> cut;
+  auto check = [&](TForm* form, std::initializer_list<TLabel*> labels) {
+    for (TLabel* l : labels) {
+      TCanvas* canvas = l->Canvas();
+      const int lines = LinesOf(l);
+      if (lines == 1 && canvas->TextWidth(l->ShownCaption()) > l->Width())
+        cut.push_back(form->Name() + ": " + l->ShownCaption() + " (too wide)");
+      if (lines * canvas->TextHeight("Wg") > l->Height())
+        cut.push_back(form->Name() + ": " + l->ShownCaption() + " (too many lines)");
+    }
+  };
+  bool about = false, move = false;
+  Robot([&](TForm* active) {
+    if (auto* a = dynamic_cast<TFormAbout*>(active)) {
+      if (!a->Visible() || a->ModalResult() != mrNone) return;
+      check(a, {a->Label1, a->Label10, a->Label11, a->Label18, a->Label12});
+      about = Shot(*a, "native_about.png");
+      a->SpeedButtonOK->UserClick();
+    } else if (auto* m = dynamic_cast<TFormMove*>(active)) {
+      if (!m->Visible() || m->ModalResult() != mrNone) return;
+      check(m, {m->LabelNameMessage, m->LabelName, m->LabelDataCreate, m->LabelCreate, m->LabelDataChange,
+                m->LabelChange, m->LabelCategory, m->LabelCategoryName, m->LabelMove});
+      move = Shot(*m, "native_move_dialog.png");
+      m->SpeedButton2->UserClick();
+    }
+  });
+  FormScrivalon->About1->UserClick();
+  ASSERT_TRUE(platform::native::PumpUntil([&] { return about; }, 10000));
+  OpenMoveDialog(0);
+  robot_->SetEnabled(false);
+  EXPECT_TRUE(move);
+  EXPECT_TRUE(cut.empty()) << cut.front();
 }
 
 }  // namespace

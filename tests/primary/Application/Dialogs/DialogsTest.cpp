@@ -631,6 +631,11 @@ TEST_F(DialogsTest, MoveOffersEveryCategoryAndMovesTheNoteToTheEndOfTheTarget) {
     EXPECT_EQ(d.ComboBoxCategory->Items()->Strings(1), "Second");
     EXPECT_EQ(d.ComboBoxCategory->ItemIndex(), 0);
     EXPECT_EQ(d.LabelName->Caption(), "a");
+    // Beside "Category:" the category the note is in, in line with the other values.
+    EXPECT_EQ(d.LabelCategoryName->Caption(), "First");
+    EXPECT_EQ(d.LabelCategoryName->Top(), d.LabelCategory->Top());
+    EXPECT_EQ(d.LabelCategoryName->Left(), d.LabelName->Left());
+    EXPECT_TRUE(d.LabelCategoryName->Visible());
     EXPECT_EQ(d.LabelCreate->Caption(), NoteTimeText(RecordList->At(0).created));
     EXPECT_EQ(d.LabelCreate->Caption().size(), 24u);  // "Thu Dec 17 20:55:43 2026"
     d.ComboBoxCategory->UserSelect(1);
@@ -765,17 +770,22 @@ TEST_F(FindTest, TitleSearchAmongListedNotesIgnoresCaseUnlessAsked) {
   EXPECT_TRUE(ListedTitles().empty());
 }
 
-TEST_F(FindTest, TextSearchOverAllCategoriesWarnsOnceChosenByMouse) {
+TEST_F(FindTest, TextSearchOverAllCategoriesWarnsEachTimeChosenByMouse) {
   Find([&](TFormFindText& d) {
     d.EditTextInMessage->UserSetText("red");
     driver_->AnswerBox(IDOK, DWarningGlobalSearchStr);
-    driver_->MouseDown(d.RadioButtonAllCategory, mbLeft, 3, 3);
+    driver_->Click(d.RadioButtonAllCategory);
+    EXPECT_TRUE(d.RadioButtonAllCategory->Checked());
+    driver_->Click(d.RadioButtonAllCategory);  // already chosen: no box
+    driver_->Click(d.RadioButtonCurCategory);
+    EXPECT_FALSE(d.RadioButtonAllCategory->Checked());
+    driver_->AnswerBox(IDOK, DWarningGlobalSearchStr);
+    driver_->Click(d.RadioButtonAllCategory);  // chosen again: the box again
+    d.RadioButtonCurCategory->UserSelect();     // by the keyboard: no box
     d.RadioButtonAllCategory->UserSelect();
-    driver_->MouseDown(d.RadioButtonAllCategory, mbLeft, 3, 3);  // already chosen: no box
-    d.RadioButtonCurCategory->UserSelect();                       // by the keyboard: no box
-    d.RadioButtonAllCategory->UserSelect();
+    EXPECT_TRUE(d.RadioButtonAllCategory->Checked());
   });
-  ASSERT_EQ(driver_->Boxes().size(), 1u);
+  ASSERT_EQ(driver_->Boxes().size(), 2u);
   EXPECT_EQ(driver_->Boxes()[0].Caption, NWarningGlobalSearchStr);
   EXPECT_EQ(driver_->Boxes()[0].Flags, 0x30u);
   EXPECT_EQ(ListedTitles(), (std::vector<std::string>{"Blue sky"}));  // ignore case: RED sunset

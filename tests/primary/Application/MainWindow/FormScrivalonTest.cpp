@@ -286,6 +286,54 @@ TEST_F(MainWindowTest, DockingKeepsTheContentWindowUnderTheToolBars) {
   EXPECT_EQ(s->Top(), f->ClientOrigin().y + f->ToolBarNav->Height() + f->ToolBar1->Height());
 }
 
+// The content window covers the client area under the tool bars, also where the window's
+// bottom frame is thicker than its sides (a window manager's handle bar); the main window
+// offers the system menu and minimise, not maximise.
+TEST_F(MainWindowTest, DockingFillsTheClientAreaWhateverTheFrameAndNoMaximise) {
+  Start();
+  TFormScrivalon* f = FormScrivalon;
+  TFormSecond* s = FormSecond;
+  EXPECT_EQ(f->BorderIcons(), biSystemMenu | biMinimize);
+  f->SetFrameInsets(TRect(1, 45, 1, 5));
+  f->SetBounds(400, 300, 800, 600);
+  f->Timer1Timer(nullptr);
+  const int bars = f->ToolBarNav->Height() + f->ToolBar1->Height();
+  EXPECT_EQ(s->BoundsRect(), TRect(401, 345 + bars, 1199, 895));
+  // The content window's own showing docks it the same way.
+  s->SetBounds(0, 0, 300, 200);
+  s->FormShow(nullptr);
+  EXPECT_EQ(s->BoundsRect(), TRect(401, 345 + bars, 1199, 895));
+}
+
+// Hiding and showing the tool bars again and again leaves the window's size as it was: it is
+// written unchanged at closing, and the content window stays docked.
+TEST_F(MainWindowTest, AutoHideRoundsKeepTheSavedSizeAndTheDock) {
+  SetKey("AUTO_HIDE_PANEL", "1");
+  SetKey("CURRENT_HIDE_PERIOD", "0");
+  Start();
+  TFormScrivalon* f = FormScrivalon;
+  f->SetBounds(100, 100, 800, 600);
+  f->Timer1Timer(nullptr);
+  const TRect dock = FormSecond->BoundsRect();
+  const TPoint strip(300, f->ClientOrigin().y + 5);
+  FormSecond->Activate();
+  for (int round = 0; round < 5; ++round) {
+    driver_->SetCursor(TPoint(400, 500));
+    driver_->Advance(100);
+    ASSERT_FALSE(f->Visible()) << round;
+    EXPECT_EQ(FormSecond->BoundsRect(), dock) << round;
+    FormSecond->Activate();
+    driver_->SetCursor(strip);
+    driver_->Advance(100);
+    ASSERT_TRUE(f->Visible()) << round;
+    driver_->Advance(50);
+    EXPECT_EQ(FormSecond->BoundsRect(), dock) << round;
+  }
+  driver_->Click(f->Exit1);
+  EXPECT_EQ(GetKey("WIDTH"), "800");
+  EXPECT_EQ(GetKey("HEIGHT"), "600");
+}
+
 TEST_F(MainWindowTest, ResizingIsRefusedInEditModeAndDockedAfterTheButtonIsReleased) {
   Start();
   TFormScrivalon* f = FormScrivalon;

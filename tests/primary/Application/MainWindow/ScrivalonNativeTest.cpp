@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <thread>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Graphics.h"
 #include "platform/wx/NativeBackend.h"
 #include "primary/Application/FormScrivalon.h"
 #include "primary/Application/FormSecond.h"
@@ -143,6 +145,33 @@ class ProgramFolderCopy : public ::testing::Test {
     if (!dir_.empty()) fs::remove_all(dir_, ec);
   }
   std::string GetKey(const char* key) { return SIniFileClass(dir_ + "sys.cini").GetString(key); }
+
+  // The two windows of the program folder in this process on the native backend, shown.
+  TFormScrivalon* StartInProcess() {
+    std::string error;
+    if (!platform::UseNativeBackend(&error)) {
+      ADD_FAILURE() << error;
+      return nullptr;
+    }
+    ProgramFolder = dir_;
+    Application->SetExeName(dir_ + "scrivalon");
+    Application->SetTitle("Scrivalon");
+    Application->CreateForm(FormScrivalon);
+    Application->CreateForm(FormSecond);
+    FormScrivalon->Show();
+    if (!platform::native::PumpUntil([&] { return FormScrivalon->Visible(); }, 10000)) ADD_FAILURE();
+    platform::native::PumpFor(1500);
+    return FormScrivalon;
+  }
+  // Closes the main window through its menu, then frees everything.
+  void CloseInProcess() {
+    FormScrivalon->Exit1->UserClick();
+    platform::native::PumpUntil([] { return Application->Terminated(); }, 5000);
+    EXPECT_TRUE(Application->Terminated());
+    Application->Reset();
+    platform::ShutdownNativeBackend();
+    ProgramFolder = "./";
+  }
 
   std::string dir_;
   std::vector<pid_t> children_;
@@ -273,17 +302,8 @@ TEST_F(ProgramFolderCopy, RealLanternviewShowsATopic) {
 
 // The main window in this process on the native backend, driven through its menus.
 TEST_F(ProgramFolderCopy, MenusSwitchLanguageOpenHelpAndCloseNatively) {
-  std::string error;
-  ASSERT_TRUE(platform::UseNativeBackend(&error)) << error;
-  ProgramFolder = dir_;
-  Application->SetExeName(dir_ + "scrivalon");
-  Application->SetTitle("Scrivalon");
-  Application->CreateForm(FormScrivalon);
-  Application->CreateForm(FormSecond);
-  TFormScrivalon* f = FormScrivalon;
-  f->Show();
-  ASSERT_TRUE(platform::native::PumpUntil([&] { return f->Visible(); }, 10000));
-  platform::native::PumpFor(1500);
+  TFormScrivalon* f = StartInProcess();
+  ASSERT_NE(f, nullptr);
   EXPECT_TRUE(platform::native::SaveFormScreenshot(*f, kShots + "/native_main_english.png"));
   EXPECT_EQ(f->File1->Caption(), "File");
 
@@ -321,14 +341,58 @@ TEST_F(ProgramFolderCopy, MenusSwitchLanguageOpenHelpAndCloseNatively) {
 
   f->SetBounds(f->Left(), f->Top(), 700, 580);
   platform::native::PumpFor(300);
-  f->Exit1->UserClick();
-  platform::native::PumpUntil([] { return Application->Terminated(); }, 5000);
-  EXPECT_TRUE(Application->Terminated());
-  EXPECT_EQ(GetKey("WIDTH"), std::to_string(f->Width()));
+  const int width = f->Width();
+  CloseInProcess();
+  EXPECT_EQ(GetKey("WIDTH"), std::to_string(width));
   EXPECT_EQ(GetKey("AUTO_HIDE_PANEL"), "0");
-  Application->Reset();
-  platform::ShutdownNativeBackend();
-  ProgramFolder = "./";
+}
+
+// The main window as the window manager is told of it, and through rounds of hiding and
+// showing as auto-hide does them: no maximise in its Motif hints, its size kept (also in
+// sys.cini), the content window docked on its client area and as small as that area is.
+TEST_F(ProgramFolderCopy, MainWindowKeepsItsSizeAndDockThroughHidingNatively) {
+  TFormScrivalon* f = StartInProcess();
+  ASSERT_NE(f, nullptr);
+  std::istringstream ids(Capture("xdotool search --name '^Scrivalon - ' 2>/dev/null"));
+  std::string window;
+  ASSERT_TRUE(static_cast<bool>(ids >> window)) << "the main window is not on the screen";
+  // _MOTIF_WM_HINTS: flags, functions, decorations (maximise: 0x10 and 0x40).
+  const std::string hints = Capture("xprop -id " + window + " _MOTIF_WM_HINTS");
+  unsigned flags = 0, functions = 0, decorations = 0;
+  ASSERT_EQ(std::sscanf(hints.c_str() + std::min(hints.size(), hints.find('=') + 1), " %x, %x, %x", &flags,
+                        &functions, &decorations), 3) << hints;
+  EXPECT_TRUE(flags & 1) << hints;
+  EXPECT_EQ(functions & 0x10, 0u) << hints;
+  EXPECT_NE(functions & 0x08, 0u) << hints;  // minimise stays
+  if (flags & 2) {
+    EXPECT_EQ(decorations & 0x40, 0u) << hints;
+  }
+
+  // A main window lower than the content window was first made: the content window follows.
+  f->SetBounds(f->Left(), f->Top(), 700, 500);
+  f->Timer1Timer(nullptr);
+  platform::native::PumpFor(800);
+  const int width = f->Width();
+  const int height = f->Height();
+  for (int round = 0; round < 4; ++round) {
+    f->Hide();
+    platform::native::PumpFor(500);
+    f->Show();
+    platform::native::PumpFor(1000);
+    EXPECT_EQ(f->Width(), width) << round;
+    EXPECT_EQ(f->Height(), height) << round;
+    EXPECT_EQ(FormSecond->BoundsRect(), f->ContentDockRect()) << round;
+  }
+  const std::string png = kShots + "/native_content_docked_small.png";
+  ASSERT_TRUE(platform::native::SaveFormScreenshot(*FormSecond, png));
+  TPicture shot;
+  shot.LoadFromFile(png);
+  EXPECT_EQ(shot.Width(), FormSecond->Width());
+  EXPECT_EQ(shot.Height(), FormSecond->Height()) << "the content window kept a larger size";
+  EXPECT_TRUE(Screenshot("root", kShots + "/native_main_after_hiding.png"));
+  CloseInProcess();
+  EXPECT_EQ(GetKey("WIDTH"), std::to_string(width));
+  EXPECT_EQ(GetKey("HEIGHT"), std::to_string(height));
 }
 
 }  // namespace

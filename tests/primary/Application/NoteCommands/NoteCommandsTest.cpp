@@ -499,6 +499,21 @@ TEST_F(NoteCommandsTest, HomeShowsTheTitlePageAndKeepsTheHistory) {
   EXPECT_EQ(Narrow(Stored(w2_).text).find("typed"), std::string::npos);
   EXPECT_TRUE(main_->Back1->Enabled());
   EXPECT_EQ(NavigationHistory.Current(), 1);
+  // The title page has no note header, also after the window was resized or docked again
+  // (the last note is still what the content window showed last).
+  EXPECT_FALSE(second_->Panel5->Visible());
+  EXPECT_FALSE(second_->Panel6->Visible());
+  second_->SetBounds(second_->Left(), second_->Top(), second_->Width() + 40, second_->Height() + 30);
+  main_->SetBounds(main_->Left() + 5, main_->Top(), main_->Width(), main_->Height());
+  driver_->Advance(300);
+  EXPECT_FALSE(second_->Panel5->Visible());
+  EXPECT_FALSE(second_->Panel6->Visible());
+  EXPECT_TRUE(second_->LabelNameBook->Visible());
+  // A note shown again gets its header back, and a resize keeps it.
+  View(work_, w1_);
+  second_->SetBounds(second_->Left(), second_->Top(), second_->Width() - 40, second_->Height());
+  EXPECT_TRUE(second_->Panel5->Visible());
+  EXPECT_EQ(second_->Label1->Caption(), "W1");
 }
 
 // ---- switching books -------------------------------------------------------------------------------
@@ -941,11 +956,14 @@ TEST_F(NoteCommandsTest, SaveAsHtmlKeepsThePicturesBesideThePageInViewAndEditMod
   TCppWebBrowser* browser = second_->CppWebBrowser;
   const size_t commands = driver_->ExecWBs(browser).size();
 
-  // Cancel writes nothing; the note's title is the name offered.
+  // Cancel writes nothing; the note's title is the name offered, in a dialog that speaks the
+  // interface language.
   driver_->AnswerFileName(std::nullopt);
   driver_->Click(main_->MessageToHtml1);
   EXPECT_EQ(driver_->ProposedFileName(), "W1.htm");
   EXPECT_TRUE(fs::is_empty(out));
+  EXPECT_EQ(driver_->FileFilter(), SaveAsHtmlFilesStr + " (*.htm;*.html)|*.htm;*.html|" + SaveAsAllFilesStr + "|*");
+  EXPECT_EQ(driver_->Log().back().Text, SaveAsStr);
 
   // View mode: the page with its two pictures in "<name>_files" beside it.
   driver_->AnswerFileName(out + "W1 #1.htm");
@@ -966,10 +984,11 @@ TEST_F(NoteCommandsTest, SaveAsHtmlKeepsThePicturesBesideThePageInViewAndEditMod
                                                          "pics/c.jpg\"><img src=\"https://example.org/w.png\">"
                                                          "<img src=\"" + dir_ + "pics/gone.png\">"));
   driver_->AnswerFileName(out + "edited");
-  driver_->AnswerBox(IDOK, "1 of its pictures");
+  driver_->AnswerBox(IDOK, FillText(DSaveAsPicturesLostStr, {out + "edited.htm", "1"}));
   driver_->Click(main_->MessageToHtml1);
   driver_->Pump();
   EXPECT_EQ(driver_->Boxes().back().Flags, static_cast<unsigned>(MB_ICONEXCLAMATION));
+  EXPECT_EQ(driver_->Boxes().back().Caption, NSaveAsStr);
   ASSERT_TRUE(fs::exists(out + "edited.htm"));
   const std::string edited = WideToAnsi(ReadWideFile(out + "edited.htm"));
   EXPECT_NE(edited.find("draft"), std::string::npos);
@@ -999,9 +1018,12 @@ TEST_F(NoteCommandsTest, SaveAsHtmlKeepsThePicturesBesideThePageInViewAndEditMod
 
   // A page that cannot be written says so.
   driver_->AnswerFileName(dir_ + "no-such-folder/x.htm");
-  driver_->AnswerBox(IDOK, "could not be saved as " + dir_ + "no-such-folder/x.htm");
+  driver_->AnswerBox(IDOK, FillText(DSaveAsFailedStr, {dir_ + "no-such-folder/x.htm"}));
   driver_->Click(main_->MessageToHtml1);
   EXPECT_EQ(driver_->Boxes().back().Flags, static_cast<unsigned>(MB_ICONERROR));
+  EXPECT_EQ(driver_->Boxes().back().Caption, NSaveAsStr);
+  EXPECT_NE(driver_->Boxes().back().Text.find("could not be saved as " + dir_ + "no-such-folder/x.htm."),
+            std::string::npos);
   EXPECT_TRUE(driver_->TakeExceptions().empty());
 }
 

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Graphics.h"
 #include "platform/wx/NativeBackend.h"
 #include "primary/Application/FormScrivalon.h"
 #include "primary/Application/FormSecond.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using scrivtest::ReadAll;
+using scrivtest::Shot;
 
 class NotePagesNative : public scrivtest::NativeFixture {
  protected:
@@ -57,6 +59,17 @@ class NotePagesNative : public scrivtest::NativeFixture {
     FormScrivalon->teaching->SetChecked(false);
   }
 
+  // The colour the screen shows at a point of a control of the content window.
+  TColor ShownAt(TControl* control, TPoint at) {
+    const std::string png = std::string(SCRIV_TEST_BINARY_DIR) + "/native_content_probe.png";
+    if (!platform::native::SaveFormScreenshot(*FormSecond, png)) return clNone;
+    TPicture shot;
+    shot.LoadFromFile(png);
+    const TPoint p = control->ClientToScreen(at);
+    const TPoint o = FormSecond->ClientToScreen(TPoint(0, 0));
+    return shot.Bitmap()->Pixel(p.x - o.x, p.y - o.y);
+  }
+
   std::string picture_;
   uint32_t category_ = 0;
   uint32_t note_ = 0;
@@ -76,6 +89,10 @@ TEST_F(NotePagesNative, ClickOnANoteLinkInTheBrowserShowsTheNote) {
       [&] { return second->CppWebBrowser->LocationURL() == dir_ + "temp/temp.htm"; }, 10000));
   platform::native::PumpFor(800);
   EXPECT_EQ(second->Label1->Caption(), "Work");
+  // The list title stands on the header's white, right of its text as well.
+  TLabel* title = second->Label1;
+  EXPECT_EQ(ShownAt(title, TPoint(title->Width() - 20, title->Height() / 2)), clWhite);
+  EXPECT_TRUE(Shot(*second, "native_list_title.png"));
 
   // A click on the title link of the only item, on the page's second line, right of its three
   // icons. Tried a little lower each time until the note is on show.
@@ -95,6 +112,15 @@ TEST_F(NotePagesNative, ClickOnANoteLinkInTheBrowserShowsTheNote) {
   EXPECT_EQ(ReadAll(dir_ + "temp/pic.gif"), picture_);
   EXPECT_EQ(NavigationHistory.Count(), 1u);
   EXPECT_TRUE(FormScrivalon->EditRecord1->Enabled());
+
+  // Home: the title page, with no note header left above it (also once docked again).
+  FormScrivalon->Home1->UserClick();
+  ASSERT_TRUE(platform::native::PumpUntil([&] { return second->LabelNameBook->Visible(); }, 5000));
+  platform::native::PumpFor(800);
+  EXPECT_FALSE(second->Panel5->Visible());
+  EXPECT_EQ(ShownAt(second->PanelHTML, TPoint(100, second->Panel6->Top())), clWhite);
+  EXPECT_EQ(ShownAt(second->PanelHTML, TPoint(second->Label1->Left() + 2, second->Label1->Top() + 8)), clWhite);
+  EXPECT_TRUE(Shot(*second, "native_home_after_note.png"));
 }
 
 }  // namespace
