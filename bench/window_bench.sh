@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# What the user waits for in Scrivalon's windows, on the book of 10,000 generated notes (10
+# categories of 1,000): a click on a category's tab until its note list shows, and Global Find
+# over all 10,000 notes (a title word, then a page word; 100 notes found each) until the result
+# list shows. Real clicks and keys through the X server (bench/uiprobe); "shows" is read from
+# the screen's pixels: the page area is as it settles (taken in a first, untimed round).
+# Runs under a virtual display with a window manager when none is set. Writes the figures
+# into bench/RESULTS.md under "## Window figures".
+#   bench/window_bench.sh [program-build-folder] [repetitions]      (defaults: build, 7)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT="$PWD"
+BUILD="${1:-build}"
+REPS="${2:-7}"
+case "$BUILD" in
+  /*) PROGRAM="$BUILD/Scrivalon" ;;
+  *) PROGRAM="$ROOT/$BUILD/Scrivalon" ;;
+esac
+if [ ! -x "$PROGRAM/scrivalon" ]; then
+  echo "No $PROGRAM/scrivalon: build first (cmake --build $BUILD)." >&2
+  exit 1
+fi
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1600x1200x24" "$0" "$@"
+fi
+# shellcheck source=bench/ui_common.sh
+. "$ROOT/bench/ui_common.sh"
+ui_prepare
+
+RAW="$WORK/window.txt"
+"$UIPROBE" window --reps "$REPS" ${SCRIV_WINDOW_SHOTS:+--shots "$SCRIV_WINDOW_SHOTS"} ${SCRIV_WINDOW_TRACE:+--trace} --dir "$WORK" \
+  -- "$WORK/scrivalon" | tee "$RAW"
+
+LOAD="$(cut -d' ' -f1-3 /proc/loadavg)"
+python3 - "$RAW" "$REPS" "$LOAD" "$(nproc)" "$ROOT/bench/RESULTS.md" <<'PY'
+import sys, statistics, datetime, os
+raw, reps, load, cores, results = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]
+data = {}
+for line in open(raw):
+    if '=' in line:
+        k, v = line.strip().split('=')
+        data.setdefault(k, []).append(float(v))
+labels = [('tab', 'click on a category tab until its list of 1,000 notes shows'),
+          ('find-title', 'Global Find of a title word over 10,000 notes until the 100 results show'),
+          ('find-page', 'Global Find of a page word over 10,000 notes until the 100 results show')]
+rows = []
+for key, label in labels:
+    v = data.get(key, [])
+    if v:
+        rows.append('| %s | **%.0f** (%.0f–%.0f) | %d |' % (label, statistics.median(v), min(v), max(v), len(v)))
+today = datetime.datetime.utcnow().strftime('%Y-%m-%d %H:%M UTC')
+section = f"""## Window figures
+
+`bench/window_bench.sh`, {today}: Scrivalon on the book of 10,000 generated notes (10
+categories of 1,000, the notes of the store benchmark), Xvfb 1600x1200 with openbox, warm
+caches, {cores} cores, load average {load} at the end. Real clicks and keys through the X
+server; the time runs from the click (on the tab, or on Find in the Global Find dialog with all
+categories chosen) until the screen shows the page area as it settles (taken in a first,
+untimed round). The tab figure alternates between the first two categories, so that each click
+loads a category anew. Milliseconds: median (min–max).
+
+| what | time | samples |
+|---|---:|---:|
+""" + '\n'.join(rows) + '\n'
+text = open(results).read() if os.path.exists(results) else "# Benchmark results\n"
+start = text.find("## Window figures")
+if start >= 0:
+    end = text.find("\n## ", start + 1)
+    text = text[:start] + section + (text[end + 1:] if end >= 0 else "")
+else:
+    at = text.find("\n## Start-up time")
+    if at < 0:
+        at = text.find("\n## Findings")
+    if at >= 0:
+        text = text[:at + 1] + section + "\n" + text[at + 1:]
+    else:
+        text = text.rstrip("\n") + "\n\n" + section
+open(results, "w").write(text)
+print(section)
+PY
+echo "written to bench/RESULTS.md"
