@@ -67,7 +67,9 @@ std::uint64_t FileLength(const std::string& path) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-void DropFromPageCache(const std::string& folder) {
+namespace {
+
+void DropFiles(const std::string& folder) {
   DIR* d = opendir(folder.c_str());
   if (!d) return;
   while (dirent* e = readdir(d)) {
@@ -76,18 +78,29 @@ void DropFromPageCache(const std::string& folder) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
-      DropFromPageCache(path);
+      DropFiles(path);
       continue;
     }
     if (!S_ISREG(st.st_mode)) continue;
     int fd = open(path.c_str(), O_RDONLY);
     if (fd < 0) continue;
-    // Pages still to be written cannot be dropped: write them first.
-    fdatasync(fd);
     posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     close(fd);
   }
   closedir(d);
+}
+
+}  // namespace
+
+void DropFromPageCache(const std::string& folder) {
+  // Pages still to be written cannot be dropped: the file system writes everything first, in
+  // one go (one sync per file would cost a journal commit each).
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    syncfs(fd);
+    close(fd);
+  }
+  DropFiles(folder);
 }
 
 void RemoveTree(const std::string& folder) {

@@ -117,6 +117,22 @@ void SqliteBook::Close() {
   }
 }
 
+void SqliteBook::InsertPicture(std::int64_t note, const std::pair<std::string, std::vector<unsigned char>>& p) {
+  sqlite3_stmt* s = Use(kInsertPicture);
+  sqlite3_bind_int64(s, 1, note);
+  sqlite3_bind_text(s, 2, p.first.data(), static_cast<int>(p.first.size()), SQLITE_STATIC);
+  sqlite3_bind_blob(s, 3, p.second.data(), static_cast<int>(p.second.size()), SQLITE_STATIC);
+  Step(s, "insert picture");
+}
+
+void SqliteBook::UpdateText(const LoadedNote& n) {
+  sqlite3_stmt* s = Use(kUpdateText);
+  sqlite3_bind_text(s, 1, n.text.data(), static_cast<int>(n.text.size()), SQLITE_STATIC);
+  sqlite3_bind_int64(s, 2, time(nullptr));
+  sqlite3_bind_int64(s, 3, n.id);
+  Step(s, "update note");
+}
+
 std::uint64_t SqliteBook::AddNote(const GenNote& note) {
   LoadedNote n = MakeLoaded(note, categories_.at(static_cast<std::size_t>(note.category)));
 
@@ -128,13 +144,7 @@ std::uint64_t SqliteBook::AddNote(const GenNote& note) {
   sqlite3_bind_int64(s, 4, time(nullptr));
   Step(s, "insert note");
   n.id = sqlite3_last_insert_rowid(db_);
-  for (auto& p : n.pictures) {
-    sqlite3_stmt* pic = Use(kInsertPicture);
-    sqlite3_bind_int64(pic, 1, n.id);
-    sqlite3_bind_text(pic, 2, p.first.c_str(), static_cast<int>(p.first.size()), SQLITE_STATIC);
-    sqlite3_bind_blob(pic, 3, p.second.data(), static_cast<int>(p.second.size()), SQLITE_STATIC);
-    Step(pic, "insert picture");
-  }
+  for (auto& p : n.pictures) InsertPicture(n.id, p);
   Step(Use(kCommit), "commit");
   std::uint64_t id = static_cast<std::uint64_t>(n.id);
   shown_.push_back(std::move(n));
@@ -212,18 +222,9 @@ void SqliteBook::Search(const std::string& word, bool inTitle) {
 void SqliteBook::GrowNote(std::uint64_t id, const Picture& extra) {
   LoadedNote& n = shown_[IndexOf(shown_, id)];
   n.pictures.emplace_back(extra.name, *extra.content);
-  const auto& p = n.pictures.back();
   Step(Use(kBegin), "begin");
-  sqlite3_stmt* up = Use(kUpdateText);
-  sqlite3_bind_text(up, 1, n.text.data(), static_cast<int>(n.text.size()), SQLITE_STATIC);
-  sqlite3_bind_int64(up, 2, time(nullptr));
-  sqlite3_bind_int64(up, 3, n.id);
-  Step(up, "update note");
-  sqlite3_stmt* pic = Use(kInsertPicture);
-  sqlite3_bind_int64(pic, 1, n.id);
-  sqlite3_bind_text(pic, 2, p.first.c_str(), static_cast<int>(p.first.size()), SQLITE_STATIC);
-  sqlite3_bind_blob(pic, 3, p.second.data(), static_cast<int>(p.second.size()), SQLITE_STATIC);
-  Step(pic, "insert picture");
+  UpdateText(n);
+  InsertPicture(n.id, n.pictures.back());
   Step(Use(kCommit), "commit");
 }
 
@@ -234,11 +235,7 @@ void SqliteBook::ShrinkNote(std::uint64_t id) {
   sqlite3_stmt* del = Use(kDeleteLastPicture);
   sqlite3_bind_int64(del, 1, n.id);
   Step(del, "delete picture");
-  sqlite3_stmt* up = Use(kUpdateText);
-  sqlite3_bind_text(up, 1, n.text.data(), static_cast<int>(n.text.size()), SQLITE_STATIC);
-  sqlite3_bind_int64(up, 2, time(nullptr));
-  sqlite3_bind_int64(up, 3, n.id);
-  Step(up, "update note");
+  UpdateText(n);
   Step(Use(kCommit), "commit");
   n.pictures.pop_back();
 }

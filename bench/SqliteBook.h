@@ -55,6 +55,9 @@ class SqliteBook : public BenchBook {
   sqlite3_stmt* Use(Query q);
   void Step(sqlite3_stmt* s, const char* what);
   void Check(int rc, const char* what);
+  void InsertPicture(std::int64_t note, const std::pair<std::string, std::vector<unsigned char>>& picture);
+  // The note's page and modified time rewritten.
+  void UpdateText(const LoadedNote& n);
   void ReadNotes(sqlite3_stmt* s);
   void ReadPictures(sqlite3_stmt* s);
 

@@ -13,21 +13,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$PWD"
-BUILD="${1:-build}"
 RUNS="${2:-16}"
-case "$BUILD" in
-  /*) PROGRAM="$BUILD/Scrivalon" ;;
-  *) PROGRAM="$ROOT/$BUILD/Scrivalon" ;;
-esac
-if [ ! -x "$PROGRAM/scrivalon" ]; then
-  echo "No $PROGRAM/scrivalon: build first (cmake --build $BUILD)." >&2
-  exit 1
-fi
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1600x1200x24" "$0" "$@"
-fi
 # shellcheck source=bench/ui_common.sh
 . "$ROOT/bench/ui_common.sh"
+ui_start "$@"
 ui_prepare
 
 # The peers, each in a folder of its own under $WORK/peers.
@@ -85,9 +74,9 @@ for run in $(seq 1 "$RUNS"); do
 done
 
 LOAD="$(cut -d' ' -f1-3 /proc/loadavg)"
-python3 - "$RAW" "$RUNS" "$LOAD" "$(nproc)" "$ROOT/bench/RESULTS.md" <<'PY'
+python3 - "$RAW" "$RUNS" "$LOAD" "$(nproc)" > "$WORK/section.md" <<'PY'
 import sys, statistics, datetime
-raw, runs, load, cores, results = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]
+raw, runs, load, cores = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
 data = {}
 for line in open(raw):
     parts = line.split()
@@ -132,19 +121,8 @@ Milliseconds from starting the program: median (min–max).
 | program | first window | book on screen | mapped | settled |
 |---|---:|---:|---:|---:|
 """ + '\n'.join(rows) + '\n\n' + ratio
-import os
-text = open(results).read() if os.path.exists(results) else "# Benchmark results\n"
-start = text.find("## Start-up time")
-if start >= 0:
-    end = text.find("\n## ", start + 1)
-    text = text[:start] + section + (text[end + 1:] if end >= 0 else "")
-else:
-    at = text.find("\n## Findings")
-    if at >= 0:
-        text = text[:at + 1] + section + "\n" + text[at + 1:]
-    else:
-        text = text.rstrip("\n") + "\n\n" + section
-open(results, "w").write(text)
 print(section)
 PY
+cat "$WORK/section.md"
+python3 "$ROOT/bench/put_section.py" "$ROOT/bench/RESULTS.md" "$WORK/section.md" "## Findings"
 echo "written to bench/RESULTS.md"

@@ -1,5 +1,9 @@
 # Shared by the window benchmarks (startup_bench.sh, window_bench.sh); sourced, with ROOT (the
-# repository) and PROGRAM (a built program folder) set. ui_prepare:
+# repository) set.
+# ui_start ARGS...: PROGRAM := the program folder of the build folder named by the first
+# argument (default build/), which must hold a built scrivalon; when no display is set, the
+# calling script runs again, with the same arguments, under a virtual display.
+# ui_prepare:
 #  - builds bench/uiprobe and bench/make_book (optimised, in build-bench/ as bench/run.sh does);
 #  - makes the book of 10,000 generated notes once and keeps it in
 #    build-bench/books/data10000/book1 (later runs reuse it; delete the folder to make it anew);
@@ -10,6 +14,21 @@
 #    started (no blinking text cursor, so that a settled window stays the same);
 #  - exports UIPROBE and WORK.
 BENCH_BUILD="${SCRIV_BENCH_BUILD:-$ROOT/build-bench}"
+
+ui_start() {
+  local build="${1:-build}"
+  case "$build" in
+    /*) PROGRAM="$build/Scrivalon" ;;
+    *) PROGRAM="$ROOT/$build/Scrivalon" ;;
+  esac
+  if [ ! -x "$PROGRAM/scrivalon" ]; then
+    echo "No $PROGRAM/scrivalon: build first (cmake --build $build)." >&2
+    exit 1
+  fi
+  if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1600x1200x24" "$0" "$@"
+  fi
+}
 
 ui_prepare() {
   for tool in python3 cmake; do

@@ -10,26 +10,30 @@
 //                  --near percent (10) of its pixels differ (a late move by a pixel or two,
 //                  a status line, a resize of the frame do not count)
 //       settled=T  the screen shows it exactly as --reference holds it
-//     (shown and settled are -1 without --reference), then ends the program. With --capture FILE instead of --reference, it waits until the
-//     loaded window has settled (its pixels unchanged for --settle ms) and saves it as FILE.
-//     A window is CLASS:NAME, two extended regular expressions for its WM_CLASS (name or class)
-//     and its title; only windows of at least 100 x 100 pixels count.
+//     (shown and settled are -1 without --reference), then ends the program and every process
+//     of its group. With --capture FILE instead of --reference, it waits until the loaded
+//     window has settled (its pixels unchanged for --settle ms) and saves it as FILE (PPM).
+//     A window is CLASS:NAME, two extended regular expressions for its WM_CLASS (name or class,
+//     letter case aside) and its title; only windows of at least 100 x 100 pixels that did not
+//     exist before the start count.
 //     Options: --first W, --loaded W, --reference F, --capture F, --near PERCENT (10),
 //     --settle MS (1500), --timeout MS (20000), --dir D (working folder of COMMAND), --trace
-//     (prints every change of the loaded window and keeps each picture as /tmp/uiprobe-N.ppm).
+//     (prints the start on the monotonic clock and every change of the loaded window, and
+//     keeps each picture as /tmp/uiprobe-N.ppm).
 //
 //   uiprobe window [options] -- COMMAND [ARG...]
 //     Starts Scrivalon (COMMAND) on a book whose first two categories have the tab colours of
 //     make_book, waits for the book on screen and then times, in milliseconds:
-//       tab=T         a click on a tab of a category until its note list shows on the screen
+//       tab=T         a click on a category's tab until its note list shows on the screen
 //       find-title=T  Find in the Global Find dialog (title word, all categories) until the
 //                     result list shows
 //       find-page=T   the same with a page word
 //     Each figure is measured --reps times (the tab twice as often: the two first categories
 //     in turn). What "shows" means is the page area as it stands once settled, taken in a
 //     first, untimed round. Options: --reps N (5), --title-word W, --page-word W, --dir D,
-//     --shots FOLDER (keeps the settled pictures as PPM files), --trace (prints every change
-//     of the page area while waiting).
+//     --shots FOLDER (keeps the settled pictures, and the page area of a failed step, as PPM
+//     files), --trace (prints each wait's start on the monotonic clock and every change of the
+//     page area while waiting).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -49,6 +53,7 @@
 #include <exception>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -310,15 +315,15 @@ Picture WaitSettled(const std::function<Picture()>& grab, double settleMs, doubl
 double WaitFor(const std::function<Picture()>& grab, const Picture& want, double t0, double timeoutMs) {
   double end = NowMs() + timeoutMs;
   Picture last;
+  if (trace) std::fprintf(stderr, "  waiting since %.1f ms (monotonic clock)\n", t0);
   while (NowMs() < end) {
     double t = NowMs();
     Picture p = grab();
-    if (p == want) return t;
-    if (trace && p != last) {
-      static int frame = 0;
-      std::fprintf(stderr, "  change at %.1f ms, %.1f%% off\n", t - t0, 100 * Difference(p, want));
-      if (frame < 200) SavePpm(p, "/tmp/uiprobe-w" + std::to_string(frame++) + ".ppm");
+    if (p == want) {
+      if (trace) std::fprintf(stderr, "  shown at %.1f ms\n", t - t0);
+      return t;
     }
+    if (trace && p != last) std::fprintf(stderr, "  change at %.1f ms, %.1f%% off\n", t - t0, 100 * Difference(p, want));
     last = std::move(p);
     SleepMs(1);
   }
@@ -442,33 +447,46 @@ std::set<Window> Existing() {
   return std::set<Window>(w.begin(), w.end());
 }
 
+// ---- options ----
+
+// Reads args: "--name value" options into the setters of withValue, bare "--name" flags into
+// those of flags, and everything after "--" as the command it returns.
+std::vector<std::string> ParseOptions(const std::vector<std::string>& args,
+                                      const std::map<std::string, std::function<void(const std::string&)>>& withValue,
+                                      const std::map<std::string, std::function<void()>>& flags) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--") return std::vector<std::string>(args.begin() + static_cast<long>(i) + 1, args.end());
+    auto v = withValue.find(a);
+    if (v != withValue.end()) {
+      if (i + 1 >= args.size()) Fail(a + " needs a value");
+      v->second(args[++i]);
+      continue;
+    }
+    auto f = flags.find(a);
+    if (f == flags.end()) Fail("unknown option " + a);
+    f->second();
+  }
+  return {};
+}
+
 // ---- launch ----
 
 int LaunchCommand(const std::vector<std::string>& args) {
   WindowSpec first, loaded;
   std::string reference, capture, dir;
   double settle = 1500, timeout = 20000, near = 10;
-  std::vector<std::string> command;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) Fail(a + " needs a value");
-      return args[++i];
-    };
-    if (a == "--first") first.Parse(value());
-    else if (a == "--loaded") loaded.Parse(value());
-    else if (a == "--reference") reference = value();
-    else if (a == "--capture") capture = value();
-    else if (a == "--settle") settle = atof(value().c_str());
-    else if (a == "--near") near = atof(value().c_str());
-    else if (a == "--timeout") timeout = atof(value().c_str());
-    else if (a == "--dir") dir = value();
-    else if (a == "--trace") trace = true;
-    else if (a == "--") {
-      command.assign(args.begin() + static_cast<long>(i) + 1, args.end());
-      break;
-    } else Fail("unknown option " + a);
-  }
+  const std::vector<std::string> command = ParseOptions(
+      args,
+      {{"--first", [&](const std::string& v) { first.Parse(v); }},
+       {"--loaded", [&](const std::string& v) { loaded.Parse(v); }},
+       {"--reference", [&](const std::string& v) { reference = v; }},
+       {"--capture", [&](const std::string& v) { capture = v; }},
+       {"--settle", [&](const std::string& v) { settle = atof(v.c_str()); }},
+       {"--near", [&](const std::string& v) { near = atof(v.c_str()); }},
+       {"--timeout", [&](const std::string& v) { timeout = atof(v.c_str()); }},
+       {"--dir", [&](const std::string& v) { dir = v; }}},
+      {{"--trace", [] { trace = true; }}});
   if (command.empty() || !first.set || !loaded.set) Fail("launch needs --first, --loaded and a command");
   Picture want;
   if (!reference.empty()) want = LoadPpm(reference);
@@ -478,6 +496,7 @@ int LaunchCommand(const std::vector<std::string>& args) {
   std::set<Window> before = Existing();
   const double t0 = NowMs();
   Launch(command, dir);
+  if (trace) std::fprintf(stderr, "  started at %.1f ms (monotonic clock)\n", t0);
   double tFirst = -1, tMapped = -1, tShown = -1, tSettled = -1;
   Window shown = 0;
   Rect where;
@@ -486,8 +505,11 @@ int LaunchCommand(const std::vector<std::string>& args) {
   const double end = t0 + timeout;
   while (NowMs() < end) {
     double t = NowMs();
+    if (tMapped < 0 && (shown = FindShown(loaded, before, &where))) {
+      tMapped = t;
+      if (tFirst < 0 && first.Matches(shown)) tFirst = t;  // one window may be both
+    }
     if (tFirst < 0 && FindShown(first, before, nullptr)) tFirst = t;
-    if (tMapped < 0 && (shown = FindShown(loaded, before, &where))) tMapped = t;
     if (tMapped >= 0) {
       if (!capture.empty()) {
         Picture p = WaitSettled(
@@ -562,24 +584,14 @@ std::size_t CountColour(const Picture& p, uint32_t rgb) {
 int WindowCommand(const std::vector<std::string>& args) {
   int reps = 5;
   std::string titleWord = "Quasar", pageWord = "lanternfish", dir, shots;
-  std::vector<std::string> command;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) Fail(a + " needs a value");
-      return args[++i];
-    };
-    if (a == "--reps") reps = atoi(value().c_str());
-    else if (a == "--title-word") titleWord = value();
-    else if (a == "--page-word") pageWord = value();
-    else if (a == "--dir") dir = value();
-    else if (a == "--shots") shots = value();
-    else if (a == "--trace") trace = true;
-    else if (a == "--") {
-      command.assign(args.begin() + static_cast<long>(i) + 1, args.end());
-      break;
-    } else Fail("unknown option " + a);
-  }
+  const std::vector<std::string> command = ParseOptions(
+      args,
+      {{"--reps", [&](const std::string& v) { reps = atoi(v.c_str()); }},
+       {"--title-word", [&](const std::string& v) { titleWord = v; }},
+       {"--page-word", [&](const std::string& v) { pageWord = v; }},
+       {"--dir", [&](const std::string& v) { dir = v; }},
+       {"--shots", [&](const std::string& v) { shots = v; }}},
+      {{"--trace", [] { trace = true; }}});
   if (command.empty() || reps < 1) Fail("window needs a command and --reps of at least 1");
 
   WindowSpec mainSpec, contentSpec, anySpec;

@@ -10,31 +10,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$PWD"
-BUILD="${1:-build}"
 REPS="${2:-7}"
-case "$BUILD" in
-  /*) PROGRAM="$BUILD/Scrivalon" ;;
-  *) PROGRAM="$ROOT/$BUILD/Scrivalon" ;;
-esac
-if [ ! -x "$PROGRAM/scrivalon" ]; then
-  echo "No $PROGRAM/scrivalon: build first (cmake --build $BUILD)." >&2
-  exit 1
-fi
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1600x1200x24" "$0" "$@"
-fi
 # shellcheck source=bench/ui_common.sh
 . "$ROOT/bench/ui_common.sh"
+ui_start "$@"
 ui_prepare
 
 RAW="$WORK/window.txt"
-"$UIPROBE" window --reps "$REPS" ${SCRIV_WINDOW_SHOTS:+--shots "$SCRIV_WINDOW_SHOTS"} ${SCRIV_WINDOW_TRACE:+--trace} --dir "$WORK" \
-  -- "$WORK/scrivalon" | tee "$RAW"
+# SCRIV_WINDOW_SHOTS=FOLDER keeps the settled pictures there; SCRIV_WINDOW_TRACE=1 prints every
+# change of the page area while a step is waited for.
+"$UIPROBE" window --reps "$REPS" ${SCRIV_WINDOW_SHOTS:+--shots "$SCRIV_WINDOW_SHOTS"} \
+  ${SCRIV_WINDOW_TRACE:+--trace} --dir "$WORK" -- "$WORK/scrivalon" | tee "$RAW"
 
 LOAD="$(cut -d' ' -f1-3 /proc/loadavg)"
-python3 - "$RAW" "$REPS" "$LOAD" "$(nproc)" "$ROOT/bench/RESULTS.md" <<'PY'
-import sys, statistics, datetime, os
-raw, reps, load, cores, results = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]
+python3 - "$RAW" "$REPS" "$LOAD" "$(nproc)" > "$WORK/section.md" <<'PY'
+import sys, statistics, datetime
+raw, reps, load, cores = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
 data = {}
 for line in open(raw):
     if '=' in line:
@@ -55,27 +46,19 @@ section = f"""## Window figures
 categories of 1,000, the notes of the store benchmark), Xvfb 1600x1200 with openbox, warm
 caches, {cores} cores, load average {load} at the end. Real clicks and keys through the X
 server; the time runs from the click (on the tab, or on Find in the Global Find dialog with all
-categories chosen) until the screen shows the page area as it settles (taken in a first,
-untimed round). The tab figure alternates between the first two categories, so that each click
-loads a category anew. Milliseconds: median (min–max).
+categories chosen, opened from the Edit menu) until the screen shows the page area as it
+settles (taken in a first, untimed round; the browser's scroll bar, which fades out seconds
+later, is left out). The tab figure alternates between the first two categories, so that each
+click loads a category anew; each search starts from the second category's list. The dialogs
+open beneath the content window, and a quick click on "All categories" leaves it unchosen (see
+Findings): the benchmark lifts the dialogs to the top and holds the button down until the
+warning is answered. Milliseconds: median (min–max).
 
 | what | time | samples |
 |---|---:|---:|
 """ + '\n'.join(rows) + '\n'
-text = open(results).read() if os.path.exists(results) else "# Benchmark results\n"
-start = text.find("## Window figures")
-if start >= 0:
-    end = text.find("\n## ", start + 1)
-    text = text[:start] + section + (text[end + 1:] if end >= 0 else "")
-else:
-    at = text.find("\n## Start-up time")
-    if at < 0:
-        at = text.find("\n## Findings")
-    if at >= 0:
-        text = text[:at + 1] + section + "\n" + text[at + 1:]
-    else:
-        text = text.rstrip("\n") + "\n\n" + section
-open(results, "w").write(text)
 print(section)
 PY
+cat "$WORK/section.md"
+python3 "$ROOT/bench/put_section.py" "$ROOT/bench/RESULTS.md" "$WORK/section.md" "## Start-up time" "## Findings"
 echo "written to bench/RESULTS.md"
