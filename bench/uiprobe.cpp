@@ -165,15 +165,15 @@ bool Viewable(Window w, Rect* where) {
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 
 // A window pattern "CLASS:NAME".
-struct WindowSpec {
+struct WindowPattern {
   regex_t cls{}, name{};
   bool set = false;
-  void Parse(const std::string& spec) {
-    std::size_t colon = spec.find(':');
-    if (colon == std::string::npos) Fail("a window is CLASS:NAME: " + spec);
-    if (regcomp(&cls, spec.substr(0, colon).c_str(), REG_EXTENDED | REG_NOSUB | REG_ICASE) ||
-        regcomp(&name, spec.substr(colon + 1).c_str(), REG_EXTENDED | REG_NOSUB))
-      Fail("bad pattern: " + spec);
+  void Parse(const std::string& pattern) {
+    std::size_t colon = pattern.find(':');
+    if (colon == std::string::npos) Fail("a window is CLASS:NAME: " + pattern);
+    if (regcomp(&cls, pattern.substr(0, colon).c_str(), REG_EXTENDED | REG_NOSUB | REG_ICASE) ||
+        regcomp(&name, pattern.substr(colon + 1).c_str(), REG_EXTENDED | REG_NOSUB))
+      Fail("bad pattern: " + pattern);
     set = true;
   }
   bool Matches(Window w) const {
@@ -186,13 +186,13 @@ struct WindowSpec {
   }
 };
 
-// A mapped window of at least 100 x 100 matching spec that did not exist before (0: none).
-Window FindShown(const WindowSpec& spec, const std::set<Window>& before, Rect* where) {
+// A mapped window of at least 100 x 100 matching the pattern that did not exist before (0: none).
+Window FindShown(const WindowPattern& pattern, const std::set<Window>& before, Rect* where) {
   for (Window w : ClientWindows()) {
     if (before.count(w)) continue;
     Rect r;
     if (!Viewable(w, &r) || r.w < 100 || r.h < 100) continue;
-    if (!spec.Matches(w)) continue;
+    if (!pattern.Matches(w)) continue;
     if (where) *where = r;
     return w;
   }
@@ -473,7 +473,7 @@ std::vector<std::string> ParseOptions(const std::vector<std::string>& args,
 // ---- launch ----
 
 int LaunchCommand(const std::vector<std::string>& args) {
-  WindowSpec first, loaded;
+  WindowPattern first, loaded;
   std::string reference, capture, dir;
   double settle = 1500, timeout = 20000, near = 10;
   const std::vector<std::string> command = ParseOptions(
@@ -594,10 +594,10 @@ int WindowCommand(const std::vector<std::string>& args) {
       {{"--trace", [] { trace = true; }}});
   if (command.empty() || reps < 1) Fail("window needs a command and --reps of at least 1");
 
-  WindowSpec mainSpec, contentSpec, anySpec;
-  mainSpec.Parse("scrivalon:^Scrivalon");
-  contentSpec.Parse("scrivalon:^$");
-  anySpec.Parse("scrivalon:.*");
+  WindowPattern mainPattern, contentPattern, anyPattern;
+  mainPattern.Parse("scrivalon:^Scrivalon");
+  contentPattern.Parse("scrivalon:^$");
+  anyPattern.Parse("scrivalon:.*");
   PointerAside();
   XSync(dpy, False);
   std::set<Window> before = Existing();
@@ -606,8 +606,8 @@ int WindowCommand(const std::vector<std::string>& args) {
   double end = NowMs() + 30000;
   Window mainWindow = 0, contentWindow = 0;
   while (NowMs() < end && !(mainWindow && contentWindow)) {
-    mainWindow = FindShown(mainSpec, before, &mainRect);
-    contentWindow = FindShown(contentSpec, before, &content);
+    mainWindow = FindShown(mainPattern, before, &mainRect);
+    contentWindow = FindShown(contentPattern, before, &content);
     SleepMs(20);
   }
   if (!mainWindow || !contentWindow) Fail("Scrivalon's windows did not show");
@@ -706,14 +706,14 @@ int WindowCommand(const std::vector<std::string>& args) {
       Rect menu;
       Window menuWindow = 0;
       for (double e = NowMs() + 10000; NowMs() < e && !menuWindow; SleepMs(20))
-        menuWindow = FindShown(anySpec, open, &menu);
+        menuWindow = FindShown(anyPattern, open, &menu);
       if (!menuWindow) Fail("the Edit menu did not open");
       SleepMs(200);
       Click(menu.x + 70, menu.y + menu.h - 13, 30);
       Rect dialog;
       Window dialogWindow = 0;
       for (double e = NowMs() + 10000; NowMs() < e && !dialogWindow; SleepMs(20))
-        dialogWindow = FindShown(contentSpec, open, &dialog);
+        dialogWindow = FindShown(contentPattern, open, &dialog);
       if (!dialogWindow) Fail("the find dialog did not show");
       RaiseAbove(dialogWindow);
       SleepMs(300);
@@ -730,7 +730,7 @@ int WindowCommand(const std::vector<std::string>& args) {
       XFlush(dpy);
       Window warning = 0;
       for (double e = NowMs() + 10000; NowMs() < e && !warning; SleepMs(20))
-        warning = FindShown(anySpec, withDialog, nullptr);
+        warning = FindShown(anyPattern, withDialog, nullptr);
       if (!warning) Fail("the warning of a search over all categories did not show");
       RaiseAbove(warning);
       SleepMs(200);
