@@ -46,7 +46,7 @@ fi
 # The arguments of uiprobe launch for a program: the two windows and the command.
 probe_args() {
   case "$1" in
-    scrivalon) echo "--first scrivalon:^Scrivalon --loaded scrivalon:^\$ --dir $WORK -- $WORK/scrivalon" ;;
+    scrivalon) echo "--first scrivalon:^Scrivalon --loaded scrivalon:^\$ --dir $WORK -- $SCRIV_EXE" ;;
     cherrytree) echo "--first cherrytree:. --loaded cherrytree:doc\\.ctd --dir $WORK/peers/ct -- cherrytree $WORK/peers/ct/doc.ctd" ;;
     zim) echo "--first zim:. --loaded zim:^Home --dir $WORK/peers/nb -- zim --standalone $WORK/peers/nb" ;;
   esac

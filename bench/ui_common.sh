@@ -12,7 +12,7 @@
 #    only read it), sys.cini with that book as the last book, English, no auto-hide, teaching
 #    off, no first-run hint; a home, settings and run folder of its own for every program
 #    started (no blinking text cursor, so that a settled window stays the same);
-#  - exports UIPROBE and WORK.
+#  - exports UIPROBE, WORK and SCRIV_EXE (the program's executable in $WORK).
 BENCH_BUILD="${SCRIV_BENCH_BUILD:-$ROOT/build-bench}"
 
 ui_start() {
@@ -62,6 +62,11 @@ ui_prepare() {
 
   cp -a "$PROGRAM/." "$WORK/"
   rm -rf "$WORK/data" "$WORK/temp"
+  # The executable under a name of its own: on a shared machine, other people's clean-ups of
+  # stray "scrivalon" processes must not end the benchmark's.
+  mv "$WORK/scrivalon" "$WORK/svbench"
+  SCRIV_EXE="$WORK/svbench"
+  export SCRIV_EXE
   ln -s "$books" "$WORK/data"
   python3 - "$WORK/sys.cini" <<'PY'
 import sys

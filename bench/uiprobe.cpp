@@ -414,10 +414,12 @@ void Launch(const std::vector<std::string>& command, const std::string& dir) {
   if (child == 0) {
     setpgid(0, 0);
     if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
-    int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, 1);
-      dup2(null, 2);
+    // The program's output goes to the file UIPROBE_PROGRAM_LOG names, else nowhere.
+    const char* log = getenv("UIPROBE_PROGRAM_LOG");
+    int out = log ? open(log, O_WRONLY | O_CREAT | O_APPEND, 0644) : open("/dev/null", O_WRONLY);
+    if (out >= 0) {
+      dup2(out, 1);
+      dup2(out, 2);
     }
     execvp(argv[0], argv.data());
     _exit(127);
@@ -795,6 +797,13 @@ int main(int argc, char** argv) {
     else std::fprintf(stderr, "uiprobe: unknown mode %s\n", mode.c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "uiprobe: %s\n", e.what());
+    int wstatus = 0;
+    if (child > 0 && waitpid(child, &wstatus, WNOHANG) == child) {
+      if (WIFSIGNALED(wstatus))
+        std::fprintf(stderr, "uiprobe: the program had ended on signal %d\n", WTERMSIG(wstatus));
+      else
+        std::fprintf(stderr, "uiprobe: the program had ended with status %d\n", WEXITSTATUS(wstatus));
+    }
     EndProgram();
     status = 1;
   }

@@ -20,7 +20,7 @@ RAW="$WORK/window.txt"
 # SCRIV_WINDOW_SHOTS=FOLDER keeps the settled pictures there; SCRIV_WINDOW_TRACE=1 prints every
 # change of the page area while a step is waited for.
 "$UIPROBE" window --reps "$REPS" ${SCRIV_WINDOW_SHOTS:+--shots "$SCRIV_WINDOW_SHOTS"} \
-  ${SCRIV_WINDOW_TRACE:+--trace} --dir "$WORK" -- "$WORK/scrivalon" | tee "$RAW"
+  ${SCRIV_WINDOW_TRACE:+--trace} --dir "$WORK" -- "$SCRIV_EXE" | tee "$RAW"
 
 LOAD="$(cut -d' ' -f1-3 /proc/loadavg)"
 python3 - "$RAW" "$REPS" "$LOAD" "$(nproc)" > "$WORK/section.md" <<'PY'
