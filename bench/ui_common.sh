@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the window benchmarks (startup_bench.sh, window_bench.sh); sourced, with ROOT (the
 # repository) set.
 # ui_start ARGS...: PROGRAM := the program folder of the build folder named by the first

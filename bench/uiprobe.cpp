@@ -168,12 +168,24 @@ int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 struct WindowPattern {
   regex_t cls{}, name{};
   bool set = false;
+  WindowPattern() = default;
+  WindowPattern(const WindowPattern&) = delete;
+  WindowPattern& operator=(const WindowPattern&) = delete;
+  ~WindowPattern() {
+    if (!set) return;
+    regfree(&cls);
+    regfree(&name);
+  }
   void Parse(const std::string& pattern) {
     std::size_t colon = pattern.find(':');
+    if (set) Fail("one pattern a window: " + pattern);
     if (colon == std::string::npos) Fail("a window is CLASS:NAME: " + pattern);
-    if (regcomp(&cls, pattern.substr(0, colon).c_str(), REG_EXTENDED | REG_NOSUB | REG_ICASE) ||
-        regcomp(&name, pattern.substr(colon + 1).c_str(), REG_EXTENDED | REG_NOSUB))
+    if (regcomp(&cls, pattern.substr(0, colon).c_str(), REG_EXTENDED | REG_NOSUB | REG_ICASE))
       Fail("bad pattern: " + pattern);
+    if (regcomp(&name, pattern.substr(colon + 1).c_str(), REG_EXTENDED | REG_NOSUB)) {
+      regfree(&cls);
+      Fail("bad pattern: " + pattern);
+    }
     set = true;
   }
   bool Matches(Window w) const {
