@@ -2,15 +2,48 @@
 #include "bench/BenchBook.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "platform/os/CodePage.h"
 
 namespace bench {
+
+LoadedNote MakeLoaded(const GenNote& note, std::int64_t category) {
+  LoadedNote n;
+  n.category = category;
+  n.title = note.title;
+  n.text = note.html;
+  for (const Picture& p : note.pictures) n.pictures.emplace_back(p.name, *p.content);
+  return n;
+}
+
+LoadTally TallyOf(const std::vector<LoadedNote>& notes) {
+  LoadTally t;
+  for (const LoadedNote& n : notes) {
+    std::uint64_t pictures = 0;
+    for (auto& p : n.pictures) pictures += p.second.size();
+    t.Add(n.title.size(), n.text.size(), pictures);
+  }
+  return t;
+}
+
+std::vector<std::uint64_t> IdsOf(const std::vector<LoadedNote>& notes) {
+  std::vector<std::uint64_t> ids;
+  for (const LoadedNote& n : notes) ids.push_back(static_cast<std::uint64_t>(n.id));
+  return ids;
+}
+
+std::size_t IndexOf(const std::vector<LoadedNote>& notes, std::uint64_t id) {
+  for (std::size_t i = 0; i < notes.size(); ++i)
+    if (static_cast<std::uint64_t>(notes[i].id) == id) return i;
+  throw std::runtime_error("note not on show");
+}
 
 std::uint64_t DiskUsage(const std::string& folder) {
   std::uint64_t total = 0;
@@ -26,6 +59,48 @@ std::uint64_t DiskUsage(const std::string& folder) {
   }
   closedir(d);
   return total;
+}
+
+std::uint64_t FileLength(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+namespace {
+
+void DropFiles(const std::string& folder) {
+  DIR* d = opendir(folder.c_str());
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
+    std::string path = folder + "/" + e->d_name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      DropFiles(path);
+      continue;
+    }
+    if (!S_ISREG(st.st_mode)) continue;
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) continue;
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+  }
+  closedir(d);
+}
+
+}  // namespace
+
+void DropFromPageCache(const std::string& folder) {
+  // Pages still to be written cannot be dropped: the file system writes everything first, in
+  // one go (one sync per file would cost a journal commit each).
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    syncfs(fd);
+    close(fd);
+  }
+  DropFiles(folder);
 }
 
 void RemoveTree(const std::string& folder) {

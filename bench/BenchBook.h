@@ -17,7 +17,8 @@ struct Picture {
   const std::vector<unsigned char>* content = nullptr;  // shared, never freed by a note
 };
 
-// One generated note, the same for every stored form.
+// One generated note, the same for every stored form: what a user typed (UTF-8) and the
+// picture files the page shows.
 struct GenNote {
   int category = 0;         // index 0 .. categories - 1
   std::string title;        // UTF-8
@@ -25,7 +26,7 @@ struct GenNote {
   std::vector<Picture> pictures;
 };
 
-// What a loaded note weighs, to check that every form read the same thing.
+// What the notes on show weigh, to check that every form loaded the same thing.
 struct LoadTally {
   std::size_t notes = 0;
   std::uint64_t bytes = 0;  // title + text (as UTF-8) + picture bytes
@@ -35,7 +36,27 @@ struct LoadTally {
   }
 };
 
+// A note in memory as a program on SQLite or on plain files holds it (UTF-8 texts).
+struct LoadedNote {
+  std::int64_t id = 0;
+  std::int64_t category = 0;  // the form's own category id or index
+  std::string title, text;
+  std::vector<std::pair<std::string, std::vector<unsigned char>>> pictures;
+};
+// The note as such a program makes it when it saves: the typed texts and the pictures read
+// from their files.
+LoadedNote MakeLoaded(const GenNote& note, std::int64_t category);
+LoadTally TallyOf(const std::vector<LoadedNote>& notes);
+std::vector<std::uint64_t> IdsOf(const std::vector<LoadedNote>& notes);
+// The index of the note with the id; throws when it is not among the notes.
+std::size_t IndexOf(const std::vector<LoadedNote>& notes, std::uint64_t id);
+
 // A book in one stored form. Ids are the form's own note ids.
+//
+// Every form does the work a user waits for: a note is made in the form's own memory from
+// what the user typed and the picture files (DBScriv: UTF-16 texts and byte blocks), stored,
+// and kept among the notes on show, as the windows show a new note next; listing and
+// searching load the kept notes whole (title, page, pictures) into the notes on show.
 class BenchBook {
  public:
   virtual ~BenchBook() = default;
@@ -44,33 +65,35 @@ class BenchBook {
   virtual void Create(const std::string& folder, int categories) = 0;
   virtual void Open(const std::string& folder) = 0;
   virtual void Close() = 0;
-  // Called untimed before AddNote with the same note: a form may build its
-  // own in-memory representation of the note here (as the windows hold it
-  // before they store it), so that only the storing is timed.
-  virtual void Prepare(const GenNote& note) { (void)note; }
   virtual std::uint64_t AddNote(const GenNote& note) = 0;
-  // Loads every note of a category whole (title, page, pictures) into memory,
-  // in the category's order, and keeps them as the notes on show.
-  virtual LoadTally ListCategory(int category) = 0;
+  // Loads every note of a category whole, in the category's order, as the notes on show.
+  virtual void ListCategory(int category) = 0;
+  // Every note whose title (or page) holds the word, loaded whole, as the notes on show.
+  virtual void Search(const std::string& word, bool inTitle) = 0;
+  // What the notes on show weigh (not part of any timed step).
+  virtual LoadTally Tally() const = 0;
   // Ids of the notes on show.
   virtual std::vector<std::uint64_t> ShownIds() const = 0;
   // Rewrites a note on show with one more picture.
   virtual void GrowNote(std::uint64_t id, const Picture& extra) = 0;
   // Rewrites a note on show without its last picture.
   virtual void ShrinkNote(std::uint64_t id) = 0;
-  // Every note whose title (or page) holds the word, loaded whole.
-  virtual LoadTally Search(const std::string& word, bool inTitle) = 0;
   // Deletes a note on show from the book and from its category.
   virtual void DeleteNote(std::uint64_t id) = 0;
-  // Called between timed calls: lets a form drop what it keeps in memory for
-  // the windows (DBScriv's list on show grows with every added note).
-  virtual void Trim() {}
+  // Lets go of the notes on show (as the windows do when another list replaces them; the
+  // notes on show grow with every added note).
+  virtual void Trim() = 0;
 };
 
 // Sum of the blocks allocated to every file under a folder (what du reports).
 std::uint64_t DiskUsage(const std::string& folder);
+// The length of one file; 0 when it does not exist.
+std::uint64_t FileLength(const std::string& path);
 void RemoveTree(const std::string& folder);
 void MakeFolder(const std::string& folder);
+// Writes every file under the folder to the disk and drops its pages from the page cache
+// (posix_fadvise POSIX_FADV_DONTNEED), so that the next reads come from the disk.
+void DropFromPageCache(const std::string& folder);
 
 // UTF-8 <-> UTF-16 for the generated (valid) texts.
 std::u16string Utf8To16(const std::string& s);

@@ -16,9 +16,8 @@ namespace bench {
 
 namespace {
 
-// The UTF-8 length of a stored text, to compare what the three books load.
-// A pair of surrogates counts 3 + 3 - 2 = 4 bytes; the loop has no branch,
-// so tallying stays out of the way of the figures it follows.
+// The UTF-8 length of a stored text, to compare what the books load. A pair
+// of surrogates counts 3 + 3 - 2 = 4 bytes.
 std::size_t Utf8Length(const StringXP<char16_t>& s) {
   std::size_t n = 0;
   const char16_t* u = s.c_str();
@@ -27,17 +26,6 @@ std::size_t Utf8Length(const StringXP<char16_t>& s) {
     n += 1u + (c >= 0x80u) + (c >= 0x800u) - (c >= 0xD800u && c <= 0xDFFFu);
   }
   return n;
-}
-
-LoadTally Tally() {
-  LoadTally t;
-  for (uint32_t i = 0; i < RecordList->Count(); ++i) {
-    RecordedNote& n = RecordList->At(i);
-    std::uint64_t pictures = 0;
-    for (auto& f : n.files) pictures += f.second.Count();
-    t.Add(Utf8Length(n.title), Utf8Length(n.text), pictures);
-  }
-  return t;
 }
 
 class DBScrivBook : public BenchBook {
@@ -71,9 +59,11 @@ class DBScrivBook : public BenchBook {
     CurrentDB = nullptr;
   }
 
-  void Prepare(const GenNote& g) override {
-    prepared_.reset(static_cast<RecordedNote*>(NewNoteObject()));
-    RecordedNote& n = *prepared_;
+  // The note as the windows make it before they store it: UTF-16 texts and the pictures
+  // copied into byte blocks.
+  std::uint64_t AddNote(const GenNote& g) override {
+    std::unique_ptr<RecordedNote> note(static_cast<RecordedNote*>(NewNoteObject()));
+    RecordedNote& n = *note;
     n.categoryId = ids_.at(static_cast<std::size_t>(g.category));
     n.title = StringXP<char16_t>(Utf8To16(g.title));
     n.text = StringXP<char16_t>(Utf8To16(g.html));
@@ -84,21 +74,24 @@ class DBScrivBook : public BenchBook {
       n.files[k].second.Resize(static_cast<uint32_t>(p.content->size()));
       std::memcpy(n.files[k].second.Data(), p.content->data(), p.content->size());
     }
-  }
-
-  std::uint64_t AddNote(const GenNote& g) override {
-    if (!prepared_) Prepare(g);
-    std::unique_ptr<RecordedNote> n(std::move(prepared_));
-    const std::uint64_t id = CurrentDB->AddNote(n.get());
+    const std::uint64_t id = CurrentDB->AddNote(note.get());
     Synced();
     return id;
   }
 
   void Trim() override { RecordList->Clear(); }
 
-  LoadTally ListCategory(int category) override {
-    CurrentDB->SelectCategory(ids_.at(static_cast<std::size_t>(category)));
-    return Tally();
+  void ListCategory(int category) override { CurrentDB->SelectCategory(ids_.at(static_cast<std::size_t>(category))); }
+
+  LoadTally Tally() const override {
+    LoadTally t;
+    for (uint32_t i = 0; i < RecordList->Count(); ++i) {
+      RecordedNote& n = RecordList->At(i);
+      std::uint64_t pictures = 0;
+      for (auto& f : n.files) pictures += f.second.Count();
+      t.Add(Utf8Length(n.title), Utf8Length(n.text), pictures);
+    }
+    return t;
   }
 
   std::vector<std::uint64_t> ShownIds() const override {
@@ -128,12 +121,12 @@ class DBScrivBook : public BenchBook {
     Synced();
   }
 
-  LoadTally Search(const std::string& word, bool inTitle) override {
+  // As the find dialog runs a search over all categories.
+  void Search(const std::string& word, bool inTitle) override {
     SearchNote c;
     (inTitle ? c.titlePhrase : c.textPhrase) = StringXP<char16_t>(Utf8To16(word));
     CurrentDB->FindNotes(c);
     CurrentDB->SetCurrentCategory(0);
-    return Tally();
   }
 
   void DeleteNote(std::uint64_t id) override {
@@ -161,7 +154,6 @@ class DBScrivBook : public BenchBook {
   bool sync_;
   std::string folder_;
   std::vector<uint32_t> ids_;
-  std::unique_ptr<RecordedNote> prepared_;
 };
 
 }  // namespace

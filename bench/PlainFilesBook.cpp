@@ -43,7 +43,9 @@ void WriteReplace(const std::string& path, const void* data, std::size_t size) {
   if (rename(tmp.c_str(), path.c_str()) != 0) throw std::runtime_error("rename failed: " + path);
 }
 
-bool ReadAll(const std::string& path, std::string& out) {
+// The whole file into out (a std::string or a byte vector).
+template <class Buffer>
+bool ReadAll(const std::string& path, Buffer& out) {
   int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) return false;
   struct stat st;
@@ -51,7 +53,7 @@ bool ReadAll(const std::string& path, std::string& out) {
   out.resize(static_cast<std::size_t>(st.st_size));
   std::size_t got = 0;
   while (got < out.size()) {
-    ssize_t r = read(fd, &out[got], out.size() - got);
+    ssize_t r = read(fd, reinterpret_cast<char*>(out.data()) + got, out.size() - got);
     if (r <= 0) break;
     got += static_cast<std::size_t>(r);
   }
@@ -107,7 +109,7 @@ void PlainFilesBook::WriteCategory(int category) {
   WriteReplace(folder_ + "/categories/" + std::to_string(category), text.data(), text.size());
 }
 
-void PlainFilesBook::WriteMeta(const std::string& folder, const Loaded& n, bool replace) {
+void PlainFilesBook::WriteMeta(const std::string& folder, const LoadedNote& n, bool replace) {
   std::string meta = std::to_string(n.category) + "\n" + std::to_string(time(nullptr)) + "\n" +
                      std::to_string(time(nullptr)) + "\n" + n.title + "\n";
   for (auto& p : n.pictures) meta += p.first + "\n";
@@ -118,32 +120,30 @@ void PlainFilesBook::WriteMeta(const std::string& folder, const Loaded& n, bool 
 }
 
 std::uint64_t PlainFilesBook::AddNote(const GenNote& note) {
-  std::uint64_t id = nextId_++;
-  std::string final = NoteFolder(id);
+  LoadedNote n = MakeLoaded(note, note.category);
+  n.id = static_cast<std::int64_t>(nextId_++);
+
+  std::string final = NoteFolder(static_cast<std::uint64_t>(n.id));
   std::string tmp = final + ".tmp";
   MakeFolder(tmp);
-  Loaded meta;
-  meta.category = note.category;
-  meta.title = note.title;
-  for (const Picture& p : note.pictures) {
-    WriteAll(tmp + "/" + p.name, p.content->data(), p.content->size());
-    meta.pictures.emplace_back(p.name, std::vector<unsigned char>());
-  }
-  WriteAll(tmp + "/page.html", note.html.data(), note.html.size());
-  WriteMeta(tmp, meta, false);
+  for (auto& p : n.pictures) WriteAll(tmp + "/" + p.first, p.second.data(), p.second.size());
+  WriteAll(tmp + "/page.html", n.text.data(), n.text.size());
+  WriteMeta(tmp, n, false);
   if (rename(tmp.c_str(), final.c_str()) != 0) throw std::runtime_error("rename failed: " + final);
+  std::uint64_t id = static_cast<std::uint64_t>(n.id);
   categories_.at(static_cast<std::size_t>(note.category)).push_back(id);
   WriteCategory(note.category);
+  shown_.push_back(std::move(n));
   return id;
 }
 
-bool PlainFilesBook::LoadNote(std::uint64_t id, Loaded& n, bool withPictures) {
+bool PlainFilesBook::LoadNote(std::uint64_t id, LoadedNote& n, bool withPictures) {
   std::string folder = NoteFolder(id);
   std::string meta;
   if (!ReadAll(folder + "/meta", meta)) return false;
   std::istringstream in(meta);
   std::string line;
-  n.id = id;
+  n.id = static_cast<std::int64_t>(id);
   std::getline(in, line);
   n.category = atoi(line.c_str());
   std::getline(in, line);
@@ -157,47 +157,22 @@ bool PlainFilesBook::LoadNote(std::uint64_t id, Loaded& n, bool withPictures) {
   return true;
 }
 
-void PlainFilesBook::LoadPictures(Loaded& n) {
-  std::string folder = NoteFolder(n.id);
-  for (auto& p : n.pictures) {
-    std::string bytes;
-    ReadAll(folder + "/" + p.first, bytes);
-    p.second.assign(bytes.begin(), bytes.end());
-  }
+void PlainFilesBook::LoadPictures(LoadedNote& n) {
+  std::string folder = NoteFolder(static_cast<std::uint64_t>(n.id));
+  for (auto& p : n.pictures) ReadAll(folder + "/" + p.first, p.second);
 }
 
-static std::uint64_t PictureBytes(const std::vector<std::pair<std::string, std::vector<unsigned char>>>& p) {
-  std::uint64_t b = 0;
-  for (auto& x : p) b += x.second.size();
-  return b;
-}
-
-LoadTally PlainFilesBook::ListCategory(int category) {
+void PlainFilesBook::ListCategory(int category) {
   shown_.clear();
-  LoadTally t;
   for (std::uint64_t id : categories_.at(static_cast<std::size_t>(category))) {
-    Loaded n;
+    LoadedNote n;
     if (!LoadNote(id, n, true)) continue;
-    t.Add(n.title.size(), n.text.size(), PictureBytes(n.pictures));
     shown_.push_back(std::move(n));
   }
-  return t;
-}
-
-std::vector<std::uint64_t> PlainFilesBook::ShownIds() const {
-  std::vector<std::uint64_t> ids;
-  for (auto& n : shown_) ids.push_back(n.id);
-  return ids;
-}
-
-std::size_t PlainFilesBook::FindShown(std::uint64_t id) const {
-  for (std::size_t i = 0; i < shown_.size(); ++i)
-    if (shown_[i].id == id) return i;
-  throw std::runtime_error("note not on show");
 }
 
 void PlainFilesBook::GrowNote(std::uint64_t id, const Picture& extra) {
-  Loaded& n = shown_[FindShown(id)];
+  LoadedNote& n = shown_[IndexOf(shown_, id)];
   std::string folder = NoteFolder(id);
   WriteReplace(folder + "/" + extra.name, extra.content->data(), extra.content->size());
   n.pictures.emplace_back(extra.name, *extra.content);
@@ -206,7 +181,7 @@ void PlainFilesBook::GrowNote(std::uint64_t id, const Picture& extra) {
 }
 
 void PlainFilesBook::ShrinkNote(std::uint64_t id) {
-  Loaded& n = shown_[FindShown(id)];
+  LoadedNote& n = shown_[IndexOf(shown_, id)];
   if (n.pictures.empty()) return;
   std::string folder = NoteFolder(id);
   std::string gone = n.pictures.back().first;
@@ -216,14 +191,13 @@ void PlainFilesBook::ShrinkNote(std::uint64_t id) {
   unlink((folder + "/" + gone).c_str());
 }
 
-LoadTally PlainFilesBook::Search(const std::string& word, bool inTitle) {
+void PlainFilesBook::Search(const std::string& word, bool inTitle) {
   shown_.clear();
-  LoadTally t;
   std::vector<std::uint64_t> all;
   for (auto& c : categories_) all.insert(all.end(), c.begin(), c.end());
   std::sort(all.begin(), all.end());
   for (std::uint64_t id : all) {
-    Loaded n;
+    LoadedNote n;
     if (inTitle) {
       // The title stands in "meta"; the page is read only for a kept note.
       std::string meta;
@@ -239,15 +213,13 @@ LoadTally PlainFilesBook::Search(const std::string& word, bool inTitle) {
       if (n.text.find(word) == std::string::npos) continue;
       LoadPictures(n);
     }
-    t.Add(n.title.size(), n.text.size(), PictureBytes(n.pictures));
     shown_.push_back(std::move(n));
   }
-  return t;
 }
 
 void PlainFilesBook::DeleteNote(std::uint64_t id) {
-  std::size_t i = FindShown(id);
-  int category = shown_[i].category;
+  std::size_t i = IndexOf(shown_, id);
+  int category = static_cast<int>(shown_[i].category);
   std::string folder = NoteFolder(id);
   std::string gone = folder + ".del";
   if (rename(folder.c_str(), gone.c_str()) != 0) throw std::runtime_error("rename failed: " + folder);

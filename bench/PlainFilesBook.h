@@ -14,31 +14,26 @@ class PlainFilesBook : public BenchBook {
   void Open(const std::string& folder) override;
   void Close() override;
   std::uint64_t AddNote(const GenNote& note) override;
-  LoadTally ListCategory(int category) override;
-  std::vector<std::uint64_t> ShownIds() const override;
+  void ListCategory(int category) override;
+  void Search(const std::string& word, bool inTitle) override;
+  LoadTally Tally() const override { return TallyOf(shown_); }
+  std::vector<std::uint64_t> ShownIds() const override { return IdsOf(shown_); }
   void GrowNote(std::uint64_t id, const Picture& extra) override;
   void ShrinkNote(std::uint64_t id) override;
-  LoadTally Search(const std::string& word, bool inTitle) override;
   void DeleteNote(std::uint64_t id) override;
+  void Trim() override { shown_.clear(); }
 
  private:
-  struct Loaded {
-    std::uint64_t id = 0;
-    int category = 0;
-    std::string title, text;
-    std::vector<std::pair<std::string, std::vector<unsigned char>>> pictures;
-  };
   std::string NoteFolder(std::uint64_t id) const;
   void WriteCategory(int category);
-  void WriteMeta(const std::string& folder, const Loaded& n, bool replace);
-  bool LoadNote(std::uint64_t id, Loaded& n, bool withPictures);
-  void LoadPictures(Loaded& n);
-  std::size_t FindShown(std::uint64_t id) const;
+  void WriteMeta(const std::string& folder, const LoadedNote& n, bool replace);
+  bool LoadNote(std::uint64_t id, LoadedNote& n, bool withPictures);
+  void LoadPictures(LoadedNote& n);
 
   std::string folder_;
   std::vector<std::vector<std::uint64_t>> categories_;  // note ids of each category
   std::uint64_t nextId_ = 1;
-  std::vector<Loaded> shown_;
+  std::vector<LoadedNote> shown_;
 };
 
 }  // namespace bench

@@ -1,5 +1,7 @@
-// The note benchmark's book kept in SQLite (WAL, synchronous=NORMAL): a notes
-// table and a picture-blob table, each call one transaction.
+// The note benchmark's book kept in SQLite (WAL, synchronous NORMAL or OFF, with or without
+// mmap_size): a notes table and a picture-blob table. Every statement is prepared once when
+// the book opens and reused; each call that writes is one transaction; the pictures of the
+// notes a listing or a search loads come in one query.
 #include "bench/SqliteBook.h"
 
 #include <sqlite3.h>
@@ -10,13 +12,38 @@
 namespace bench {
 
 namespace {
-struct Stmt {
-  sqlite3_stmt* s;
-  ~Stmt() { sqlite3_finalize(s); }
+
+// SQLite's largest default mmap_size: the whole book fits.
+const char* const kMmapPragma = "PRAGMA mmap_size=2147418112";
+
+const char* const kSql[] = {
+    "BEGIN",
+    "COMMIT",
+    "INSERT INTO categories(caption, description, colour, created, modified) VALUES(?1, '', 0, ?2, ?2)",
+    "SELECT id FROM categories ORDER BY id",
+    "INSERT INTO notes(category, title, text, created, modified) VALUES(?1, ?2, ?3, ?4, ?4)",
+    "INSERT INTO pictures(note, name, content) VALUES(?1, ?2, ?3)",
+    "SELECT id, category, title, text FROM notes WHERE category = ?1 ORDER BY id",
+    "SELECT p.note, p.name, p.content FROM notes n JOIN pictures p ON p.note = n.id"
+    " WHERE n.category = ?1 ORDER BY n.id, p.id",
+    "SELECT id, category, title, text FROM notes WHERE instr(title, ?1) > 0 ORDER BY id",
+    "SELECT id, category, title, text FROM notes WHERE instr(text, ?1) > 0 ORDER BY id",
+    "SELECT note, name, content FROM pictures WHERE note IN (SELECT value FROM json_each(?1))"
+    " ORDER BY note, id",
+    "UPDATE notes SET text = ?1, modified = ?2 WHERE id = ?3",
+    "DELETE FROM pictures WHERE id = (SELECT max(id) FROM pictures WHERE note = ?1)",
+    "DELETE FROM pictures WHERE note = ?1",
+    "DELETE FROM notes WHERE id = ?1",
 };
+static_assert(sizeof kSql / sizeof kSql[0] == 15, "one text per statement");
+
 }  // namespace
 
 SqliteBook::~SqliteBook() { Close(); }
+
+std::string SqliteBook::Name() const {
+  return std::string("SQLite ") + (syncOff_ ? "off" : "normal") + (mmap_ ? "+mmap" : "");
+}
 
 void SqliteBook::Check(int rc, const char* what) {
   if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
@@ -25,193 +52,204 @@ void SqliteBook::Check(int rc, const char* what) {
 
 void SqliteBook::Exec(const char* sql) { Check(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), sql); }
 
-sqlite3_stmt* SqliteBook::Statement(const char* sql) {
-  sqlite3_stmt* s = nullptr;
-  Check(sqlite3_prepare_v2(db_, sql, -1, &s, nullptr), sql);
+sqlite3_stmt* SqliteBook::Use(Query q) {
+  sqlite3_stmt* s = statements_[q];
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
   return s;
 }
 
-void SqliteBook::Create(const std::string& folder, int categories) {
-  MakeFolder(folder);
-  Connect(folder);
-  Exec("CREATE TABLE categories(id INTEGER PRIMARY KEY, caption TEXT, description TEXT, colour INTEGER,"
-       " created INTEGER, modified INTEGER)");
-  Exec("CREATE TABLE notes(id INTEGER PRIMARY KEY, category INTEGER, title TEXT, text TEXT,"
-       " created INTEGER, modified INTEGER)");
-  Exec("CREATE INDEX notes_category ON notes(category, id)");
-  Exec("CREATE TABLE pictures(id INTEGER PRIMARY KEY, note INTEGER, name TEXT, content BLOB)");
-  Exec("CREATE INDEX pictures_note ON pictures(note, id)");
-  for (int i = 0; i < categories; ++i) {
-    Stmt st{Statement("INSERT INTO categories(caption, description, colour, created, modified)"
-                    " VALUES(?, '', 0, ?, ?)")};
-    std::string caption = "Category " + std::to_string(i + 1);
-    sqlite3_bind_text(st.s, 1, caption.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int64(st.s, 2, time(nullptr));
-    sqlite3_bind_int64(st.s, 3, time(nullptr));
-    Check(sqlite3_step(st.s), "insert category");
-    categories_.push_back(sqlite3_last_insert_rowid(db_));
-  }
+void SqliteBook::Step(sqlite3_stmt* s, const char* what) {
+  Check(sqlite3_step(s), what);
+  sqlite3_reset(s);
 }
 
-void SqliteBook::Connect(const std::string& folder) {
+void SqliteBook::Connect(const std::string& folder, bool create) {
   Close();
   std::string path = folder + "/book.sqlite";
   if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("cannot open " + path);
   Exec("PRAGMA journal_mode=WAL");
-  Exec("PRAGMA synchronous=NORMAL");
+  Exec(syncOff_ ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL");
+  if (mmap_) Exec(kMmapPragma);
+  if (create) {
+    Exec("CREATE TABLE categories(id INTEGER PRIMARY KEY, caption TEXT, description TEXT, colour INTEGER,"
+         " created INTEGER, modified INTEGER)");
+    Exec("CREATE TABLE notes(id INTEGER PRIMARY KEY, category INTEGER, title TEXT, text TEXT,"
+         " created INTEGER, modified INTEGER)");
+    Exec("CREATE INDEX notes_category ON notes(category, id)");
+    Exec("CREATE TABLE pictures(id INTEGER PRIMARY KEY, note INTEGER, name TEXT, content BLOB)");
+    Exec("CREATE INDEX pictures_note ON pictures(note, id)");
+  }
+  for (int q = 0; q < kQueries; ++q)
+    Check(sqlite3_prepare_v3(db_, kSql[q], -1, SQLITE_PREPARE_PERSISTENT, &statements_[q], nullptr), kSql[q]);
   categories_.clear();
 }
 
+void SqliteBook::Create(const std::string& folder, int categories) {
+  MakeFolder(folder);
+  Connect(folder, true);
+  for (int i = 0; i < categories; ++i) {
+    sqlite3_stmt* s = Use(kInsertCategory);
+    std::string caption = "Category " + std::to_string(i + 1);
+    sqlite3_bind_text(s, 1, caption.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(s, 2, time(nullptr));
+    Step(s, "insert category");
+    categories_.push_back(sqlite3_last_insert_rowid(db_));
+  }
+}
+
 void SqliteBook::Open(const std::string& folder) {
-  Connect(folder);
-  Stmt st{Statement("SELECT id FROM categories ORDER BY id")};
-  while (sqlite3_step(st.s) == SQLITE_ROW) categories_.push_back(sqlite3_column_int64(st.s, 0));
+  Connect(folder, false);
+  sqlite3_stmt* s = Use(kCategories);
+  while (sqlite3_step(s) == SQLITE_ROW) categories_.push_back(sqlite3_column_int64(s, 0));
+  sqlite3_reset(s);
 }
 
 void SqliteBook::Close() {
   shown_.clear();
+  for (sqlite3_stmt*& s : statements_) {
+    sqlite3_finalize(s);
+    s = nullptr;
+  }
   if (db_) {
     sqlite3_close(db_);
     db_ = nullptr;
   }
 }
 
+void SqliteBook::InsertPicture(std::int64_t note, const std::pair<std::string, std::vector<unsigned char>>& p) {
+  sqlite3_stmt* s = Use(kInsertPicture);
+  sqlite3_bind_int64(s, 1, note);
+  sqlite3_bind_text(s, 2, p.first.data(), static_cast<int>(p.first.size()), SQLITE_STATIC);
+  sqlite3_bind_blob(s, 3, p.second.data(), static_cast<int>(p.second.size()), SQLITE_STATIC);
+  Step(s, "insert picture");
+}
+
+void SqliteBook::UpdateText(const LoadedNote& n) {
+  sqlite3_stmt* s = Use(kUpdateText);
+  sqlite3_bind_text(s, 1, n.text.data(), static_cast<int>(n.text.size()), SQLITE_STATIC);
+  sqlite3_bind_int64(s, 2, time(nullptr));
+  sqlite3_bind_int64(s, 3, n.id);
+  Step(s, "update note");
+}
+
 std::uint64_t SqliteBook::AddNote(const GenNote& note) {
-  Exec("BEGIN");
-  Stmt st{Statement("INSERT INTO notes(category, title, text, created, modified) VALUES(?, ?, ?, ?, ?)")};
-  sqlite3_bind_int64(st.s, 1, categories_.at(note.category));
-  sqlite3_bind_text(st.s, 2, note.title.data(), static_cast<int>(note.title.size()), SQLITE_STATIC);
-  sqlite3_bind_text(st.s, 3, note.html.data(), static_cast<int>(note.html.size()), SQLITE_STATIC);
-  sqlite3_bind_int64(st.s, 4, time(nullptr));
-  sqlite3_bind_int64(st.s, 5, time(nullptr));
-  Check(sqlite3_step(st.s), "insert note");
-  std::int64_t id = sqlite3_last_insert_rowid(db_);
-  Stmt pic{Statement("INSERT INTO pictures(note, name, content) VALUES(?, ?, ?)")};
-  for (const Picture& p : note.pictures) {
-    sqlite3_reset(pic.s);
-    sqlite3_bind_int64(pic.s, 1, id);
-    sqlite3_bind_text(pic.s, 2, p.name.c_str(), -1, SQLITE_STATIC);
-    sqlite3_bind_blob(pic.s, 3, p.content->data(), static_cast<int>(p.content->size()), SQLITE_STATIC);
-    Check(sqlite3_step(pic.s), "insert picture");
-  }
-  Exec("COMMIT");
-  return static_cast<std::uint64_t>(id);
+  LoadedNote n = MakeLoaded(note, categories_.at(static_cast<std::size_t>(note.category)));
+
+  Step(Use(kBegin), "begin");
+  sqlite3_stmt* s = Use(kInsertNote);
+  sqlite3_bind_int64(s, 1, n.category);
+  sqlite3_bind_text(s, 2, n.title.data(), static_cast<int>(n.title.size()), SQLITE_STATIC);
+  sqlite3_bind_text(s, 3, n.text.data(), static_cast<int>(n.text.size()), SQLITE_STATIC);
+  sqlite3_bind_int64(s, 4, time(nullptr));
+  Step(s, "insert note");
+  n.id = sqlite3_last_insert_rowid(db_);
+  for (auto& p : n.pictures) InsertPicture(n.id, p);
+  Step(Use(kCommit), "commit");
+  std::uint64_t id = static_cast<std::uint64_t>(n.id);
+  shown_.push_back(std::move(n));
+  return id;
 }
 
-void SqliteBook::LoadPictures(Loaded& n) {
-  Stmt st{Statement("SELECT name, content FROM pictures WHERE note = ? ORDER BY id")};
-  sqlite3_bind_int64(st.s, 1, n.id);
-  while (sqlite3_step(st.s) == SQLITE_ROW) {
-    const unsigned char* name = sqlite3_column_text(st.s, 0);
-    const unsigned char* blob = static_cast<const unsigned char*>(sqlite3_column_blob(st.s, 1));
-    int size = sqlite3_column_bytes(st.s, 1);
-    n.pictures.emplace_back(std::string(reinterpret_cast<const char*>(name)),
-                            std::vector<unsigned char>(blob, blob + size));
-  }
-}
-
-static std::uint64_t PictureBytes(const std::vector<std::pair<std::string, std::vector<unsigned char>>>& p) {
-  std::uint64_t b = 0;
-  for (auto& x : p) b += x.second.size();
-  return b;
-}
-
-LoadTally SqliteBook::ListCategory(int category) {
-  shown_.clear();
-  LoadTally t;
-  Exec("BEGIN");
-  Stmt st{Statement("SELECT id, category, title, text FROM notes WHERE category = ? ORDER BY id")};
-  sqlite3_bind_int64(st.s, 1, categories_.at(category));
-  while (sqlite3_step(st.s) == SQLITE_ROW) {
-    Loaded n;
-    n.id = sqlite3_column_int64(st.s, 0);
-    n.category = sqlite3_column_int64(st.s, 1);
-    n.title = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 2));
-    n.text = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 3));
-    LoadPictures(n);
-    t.Add(n.title.size(), n.text.size(), PictureBytes(n.pictures));
+// The rows (id, category, title, text) of s, in order, as the notes on show.
+void SqliteBook::ReadNotes(sqlite3_stmt* s) {
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    LoadedNote n;
+    n.id = sqlite3_column_int64(s, 0);
+    n.category = sqlite3_column_int64(s, 1);
+    n.title.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)),
+                   static_cast<std::size_t>(sqlite3_column_bytes(s, 2)));
+    n.text.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 3)),
+                  static_cast<std::size_t>(sqlite3_column_bytes(s, 3)));
     shown_.push_back(std::move(n));
   }
-  Exec("COMMIT");
-  return t;
+  Check(rc, "read notes");
+  sqlite3_reset(s);
 }
 
-std::vector<std::uint64_t> SqliteBook::ShownIds() const {
-  std::vector<std::uint64_t> ids;
-  for (auto& n : shown_) ids.push_back(static_cast<std::uint64_t>(n.id));
-  return ids;
+// The rows (note, name, content) of s, ordered by note as the notes on show are, each put
+// with its note.
+void SqliteBook::ReadPictures(sqlite3_stmt* s) {
+  std::size_t at = 0;
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    std::int64_t note = sqlite3_column_int64(s, 0);
+    while (at < shown_.size() && shown_[at].id < note) ++at;
+    if (at == shown_.size()) break;
+    if (shown_[at].id != note) continue;
+    const unsigned char* name = sqlite3_column_text(s, 1);
+    const unsigned char* blob = static_cast<const unsigned char*>(sqlite3_column_blob(s, 2));
+    int size = sqlite3_column_bytes(s, 2);
+    shown_[at].pictures.emplace_back(
+        std::string(reinterpret_cast<const char*>(name), static_cast<std::size_t>(sqlite3_column_bytes(s, 1))),
+        std::vector<unsigned char>(blob, blob + size));
+  }
+  if (rc != SQLITE_ROW) Check(rc, "read pictures");
+  sqlite3_reset(s);
 }
 
-std::size_t SqliteBook::FindShown(std::uint64_t id) const {
-  for (std::size_t i = 0; i < shown_.size(); ++i)
-    if (static_cast<std::uint64_t>(shown_[i].id) == id) return i;
-  throw std::runtime_error("note not on show");
+void SqliteBook::ListCategory(int category) {
+  shown_.clear();
+  std::int64_t id = categories_.at(static_cast<std::size_t>(category));
+  Step(Use(kBegin), "begin");
+  sqlite3_stmt* s = Use(kCategoryNotes);
+  sqlite3_bind_int64(s, 1, id);
+  ReadNotes(s);
+  s = Use(kCategoryPictures);
+  sqlite3_bind_int64(s, 1, id);
+  ReadPictures(s);
+  Step(Use(kCommit), "commit");
+}
+
+void SqliteBook::Search(const std::string& word, bool inTitle) {
+  shown_.clear();
+  Step(Use(kBegin), "begin");
+  sqlite3_stmt* s = Use(inTitle ? kTitleSearch : kTextSearch);
+  sqlite3_bind_text(s, 1, word.data(), static_cast<int>(word.size()), SQLITE_STATIC);
+  ReadNotes(s);
+  if (!shown_.empty()) {
+    std::string ids = "[";
+    for (const LoadedNote& n : shown_) ids += std::to_string(n.id) + ",";
+    ids.back() = ']';
+    s = Use(kPicturesOf);
+    sqlite3_bind_text(s, 1, ids.data(), static_cast<int>(ids.size()), SQLITE_STATIC);
+    ReadPictures(s);
+  }
+  Step(Use(kCommit), "commit");
 }
 
 void SqliteBook::GrowNote(std::uint64_t id, const Picture& extra) {
-  Loaded& n = shown_[FindShown(id)];
-  Exec("BEGIN");
-  Stmt up{Statement("UPDATE notes SET text = ?, modified = ? WHERE id = ?")};
-  sqlite3_bind_text(up.s, 1, n.text.data(), static_cast<int>(n.text.size()), SQLITE_STATIC);
-  sqlite3_bind_int64(up.s, 2, time(nullptr));
-  sqlite3_bind_int64(up.s, 3, n.id);
-  Check(sqlite3_step(up.s), "update note");
-  Stmt pic{Statement("INSERT INTO pictures(note, name, content) VALUES(?, ?, ?)")};
-  sqlite3_bind_int64(pic.s, 1, n.id);
-  sqlite3_bind_text(pic.s, 2, extra.name.c_str(), -1, SQLITE_STATIC);
-  sqlite3_bind_blob(pic.s, 3, extra.content->data(), static_cast<int>(extra.content->size()), SQLITE_STATIC);
-  Check(sqlite3_step(pic.s), "insert picture");
-  Exec("COMMIT");
+  LoadedNote& n = shown_[IndexOf(shown_, id)];
   n.pictures.emplace_back(extra.name, *extra.content);
+  Step(Use(kBegin), "begin");
+  UpdateText(n);
+  InsertPicture(n.id, n.pictures.back());
+  Step(Use(kCommit), "commit");
 }
 
 void SqliteBook::ShrinkNote(std::uint64_t id) {
-  Loaded& n = shown_[FindShown(id)];
+  LoadedNote& n = shown_[IndexOf(shown_, id)];
   if (n.pictures.empty()) return;
-  Exec("BEGIN");
-  Stmt del{Statement("DELETE FROM pictures WHERE id = (SELECT max(id) FROM pictures WHERE note = ?)")};
-  sqlite3_bind_int64(del.s, 1, n.id);
-  Check(sqlite3_step(del.s), "delete picture");
-  Stmt up{Statement("UPDATE notes SET text = ?, modified = ? WHERE id = ?")};
-  sqlite3_bind_text(up.s, 1, n.text.data(), static_cast<int>(n.text.size()), SQLITE_STATIC);
-  sqlite3_bind_int64(up.s, 2, time(nullptr));
-  sqlite3_bind_int64(up.s, 3, n.id);
-  Check(sqlite3_step(up.s), "update note");
-  Exec("COMMIT");
+  Step(Use(kBegin), "begin");
+  sqlite3_stmt* del = Use(kDeleteLastPicture);
+  sqlite3_bind_int64(del, 1, n.id);
+  Step(del, "delete picture");
+  UpdateText(n);
+  Step(Use(kCommit), "commit");
   n.pictures.pop_back();
 }
 
-LoadTally SqliteBook::Search(const std::string& word, bool inTitle) {
-  shown_.clear();
-  LoadTally t;
-  Exec("BEGIN");
-  Stmt st{Statement(inTitle ? "SELECT id, category, title, text FROM notes WHERE instr(title, ?) > 0 ORDER BY id"
-                          : "SELECT id, category, title, text FROM notes WHERE instr(text, ?) > 0 ORDER BY id")};
-  sqlite3_bind_text(st.s, 1, word.c_str(), -1, SQLITE_STATIC);
-  while (sqlite3_step(st.s) == SQLITE_ROW) {
-    Loaded n;
-    n.id = sqlite3_column_int64(st.s, 0);
-    n.category = sqlite3_column_int64(st.s, 1);
-    n.title = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 2));
-    n.text = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 3));
-    LoadPictures(n);
-    t.Add(n.title.size(), n.text.size(), PictureBytes(n.pictures));
-    shown_.push_back(std::move(n));
-  }
-  Exec("COMMIT");
-  return t;
-}
-
 void SqliteBook::DeleteNote(std::uint64_t id) {
-  std::size_t i = FindShown(id);
-  Exec("BEGIN");
-  Stmt dp{Statement("DELETE FROM pictures WHERE note = ?")};
-  sqlite3_bind_int64(dp.s, 1, static_cast<std::int64_t>(id));
-  Check(sqlite3_step(dp.s), "delete pictures");
-  Stmt dn{Statement("DELETE FROM notes WHERE id = ?")};
-  sqlite3_bind_int64(dn.s, 1, static_cast<std::int64_t>(id));
-  Check(sqlite3_step(dn.s), "delete note");
-  Exec("COMMIT");
+  std::size_t i = IndexOf(shown_, id);
+  Step(Use(kBegin), "begin");
+  sqlite3_stmt* dp = Use(kDeletePictures);
+  sqlite3_bind_int64(dp, 1, static_cast<std::int64_t>(id));
+  Step(dp, "delete pictures");
+  sqlite3_stmt* dn = Use(kDeleteNote);
+  sqlite3_bind_int64(dn, 1, static_cast<std::int64_t>(id));
+  Step(dn, "delete note");
+  Step(Use(kCommit), "commit");
   shown_.erase(shown_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
