@@ -446,6 +446,19 @@ unsigned long XWindowOf(TForm& form) {
   return frame && frame->IsShown() ? wxn::XWindowOfWidget(frame->GetHandle()) : 0;
 }
 
+TPoint NativeSize(TControl& control) {
+  wxWindow* w = nullptr;
+  if (auto* peer = dynamic_cast<wxn::ControlPeer*>(control.Peer()))
+    w = peer->Window();
+  else
+    w = wxn::WebPeerWindow(control.Peer());
+  GtkWidget* widget = w ? static_cast<GtkWidget*>(w->GetHandle()) : nullptr;
+  if (!widget) return TPoint();
+  GtkAllocation a;
+  gtk_widget_get_allocation(widget, &a);
+  return TPoint(a.width, a.height);
+}
+
 bool SaveFormScreenshot(TForm& form, const std::string& pngPath) {
   wxWindow* frame = wxn::FrameOf(&form);
   if (!frame || !frame->IsShown()) return false;

@@ -20,7 +20,9 @@
 #include <functional>
 #include <string>
 
+class TControl;
 class TForm;
+struct TPoint;
 
 namespace platform {
 
@@ -49,6 +51,8 @@ std::string ShownDialogText();
 // The X window of the message box on show, and of a shown form (0 when none).
 unsigned long ShownDialogXWindow();
 unsigned long XWindowOf(TForm& form);
+// The size the toolkit has given the control's own window (0 x 0 when it has none).
+TPoint NativeSize(TControl& control);
 // Presses the button of the message box on show that gives answer (IDOK, IDYES, ...), or
 // closes it when answer is 0; false when no box shows or it has no such button.
 bool PressDialogButton(int answer);

@@ -123,6 +123,8 @@ wxWindow* FrameOf(TControl* control);
 std::unique_ptr<Peer> CreateControlPeer(TComponent& component);
 std::unique_ptr<Peer> CreateMenuPeer(TComponent& component);
 std::unique_ptr<Peer> CreateWebPeer(TComponent& component);
+// The window of a browser's or editor's peer (null for other peers).
+wxWindow* WebPeerWindow(Peer* peer);
 
 // Menus.
 wxMenuBar* BuildMenuBar(TMenu& menu);
