@@ -39,11 +39,13 @@ void TApplication::FormDestroyed(TForm* form) {
     if (f->popupParent_ == form) f->popupParent_ = nullptr;
   if (mainForm_ == form) mainForm_ = nullptr;
   if (activeForm_ == form) activeForm_ = nullptr;
+  if (previousActiveForm_ == form) previousActiveForm_ = nullptr;
 }
 
 void TApplication::SetActiveForm(TForm* form, bool notify) {
   if (form == activeForm_) return;
   TForm* old = activeForm_;
+  if (old) previousActiveForm_ = old;
   activeForm_ = form;
   if (!notify) return;
   if (old && old->OnDeactivate) old->OnDeactivate(old);
@@ -146,6 +148,7 @@ void TApplication::Reset() {
   while (!forms_.empty()) delete forms_.back();
   mainForm_ = nullptr;
   activeForm_ = nullptr;
+  previousActiveForm_ = nullptr;
   terminated_ = false;
   title_.clear();
   exeName_.clear();

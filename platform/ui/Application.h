@@ -61,8 +61,9 @@ class TApplication : public TComponent {
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool v) { showHint_ = v; }
 
-  // The active form of the program (null when none).
+  // The active form of the program (null when none), and the one that was active before it.
   TForm* ActiveForm() const { return activeForm_; }
+  TForm* PreviousActiveForm() const { return previousActiveForm_; }
 
   // Frees every form and component and clears the state. The program entry calls it after
   // Run to free the forms; tests call it for a fresh start.
@@ -81,6 +82,7 @@ class TApplication : public TComponent {
   mutable std::string exeName_;
   TForm* mainForm_ = nullptr;
   TForm* activeForm_ = nullptr;
+  TForm* previousActiveForm_ = nullptr;
   bool terminated_ = false;
   bool showHint_ = true;
   std::vector<TForm*> forms_;

@@ -302,7 +302,9 @@ void TControl::Click() {
 void TControl::UserClick() {
   std::weak_ptr<int> alive = Liveness();
   platform::DispatchUser([this, alive] {
-    if (!alive.expired() && enabled_) Click();
+    if (alive.expired() || !enabled_) return;
+    Click();
+    if (!alive.expired()) UserClicked();
   });
 }
 
@@ -389,6 +391,7 @@ void TWinControl::SetFocus() {
   if (!CanFocus()) return;
   TForm* form = ParentForm();
   if (form && !form->Active()) form->Activate();
+  if (form) form->NoteFocused(this);
   if (g_focused == this) return;
   TWinControl* old = g_focused;
   g_focused = this;
@@ -405,6 +408,7 @@ void TWinControl::UserFocused() {
   std::weak_ptr<int> alive = Liveness();
   platform::DispatchUser([this, alive] {
     if (alive.expired() || g_focused == this) return;
+    if (TForm* form = ParentForm()) form->NoteFocused(this);
     TWinControl* old = g_focused;
     g_focused = this;
     if (old && old->OnExit) old->OnExit(old);

@@ -152,6 +152,8 @@ class TControl : public TComponent {
   // After a size change: layout of children and OnResize of forms.
   virtual void Resized(int oldWidth, int oldHeight);
   virtual void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  // After a user click has run Click (the focus rules of the kind of control).
+  virtual void UserClicked() {}
   void SetBoundsRaw(int left, int top, int width, int height);
   // Sets the flag alone (no events, no peer notice).
   void SetVisibleRaw(bool v) { visible_ = v; }

@@ -348,6 +348,15 @@ bool TForm::InTopmostBand() const {
   return false;
 }
 
+TWinControl* TForm::ActiveControl() const {
+  return activeControlAlive_.expired() ? nullptr : activeControl_;
+}
+
+void TForm::NoteFocused(TWinControl* control) {
+  activeControl_ = control;
+  activeControlAlive_ = control ? control->Liveness() : std::weak_ptr<int>();
+}
+
 TCanvas* TForm::Canvas() {
   canvas_.SetFont(*Font());
   return &canvas_;

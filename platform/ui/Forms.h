@@ -103,6 +103,10 @@ class TForm : public TWinControl {
   // A measuring canvas in the form's font.
   TCanvas* Canvas();
 
+  // The control of this form that had the focus last (null when none, or when it is gone).
+  TWinControl* ActiveControl() const;
+  void NoteFocused(TWinControl* control);
+
   // Short-cuts of the main menu: runs the matching item; true when one ran.
   bool HandleShortCut(unsigned short key, TShiftState shift);
 
@@ -160,6 +164,8 @@ class TForm : public TWinControl {
   TPopupMode popupMode_ = pmNone;
   TForm* popupParent_ = nullptr;
   bool onScreen_ = false;  // shown to the backend (a form whose OnShow runs is not yet)
+  TWinControl* activeControl_ = nullptr;
+  std::weak_ptr<int> activeControlAlive_;
   friend class TApplication;  // forgets a freed popup parent
   bool inShowChange_ = false;
   bool fitting_ = false;

@@ -271,6 +271,11 @@ class WebWindow : public ControlPeer {
   wxWebView* View() const { return static_cast<wxWebView*>(Window()); }
 
   void Changed(Prop what) override {
+    if (what == Prop::Focus) {
+      // The keys go to the page itself (wx would focus the window around it).
+      if (WebKitWebView* wk = WebKitOf(View())) gtk_widget_grab_focus(GTK_WIDGET(wk));
+      return;
+    }
     ControlPeer::Changed(what);
     if (what == Prop::Visible && Control().Visible()) AllocateNow();
   }

@@ -22,6 +22,7 @@
 #include "secondary/SIniFile/SIniFile.h"
 #include "secondary/XFunc/ProgramFolder.h"
 #include "secondary/XFunc/XFunc.h"
+#include "tests/platform/wx/StackingCheck.h"
 #include "tests/primary/Application/NativeSupport.h"
 
 namespace fs = std::filesystem;
@@ -254,6 +255,35 @@ TEST_F(NoteCommandsNative, TypingWhileAPictureLoadsIsAChangeThatIsSaved) {
   const std::string text = WideToAnsi(stored.text.ToStdString());
   EXPECT_NE(text.find("abc"), std::string::npos) << text;
   EXPECT_NE(text.find(address), std::string::npos) << text;
+}
+
+// Bold on the main window's tool bar, clicked in the middle of typing: the typing goes on in
+// the editor (the click does not leave the keys in the main window), and in bold.
+TEST_F(NoteCommandsNative, ToolBarCommandLeavesTheFocusInTheEditor) {
+  ShowTheNote();
+  EnterEditMode(u"first line");
+  TDHTMLEdit* editor = FormSecond->DHTMLEdit1;
+  ASSERT_TRUE(platform::native::PumpUntil([&] {
+    TPoint size = platform::native::NativeSize(*editor);
+    return size.x == editor->Width() && size.y == editor->Height();
+  }, 3000));
+  const TPoint origin = editor->ClientToScreen(TPoint(0, 0));
+  platform::native::ClickAt(origin.x + 120, origin.y + 16);
+  ASSERT_TRUE(platform::native::PumpUntil([&] { return editor->Focused(); }, 3000));
+  platform::native::TypeText("a");
+  ASSERT_TRUE(platform::native::PumpUntil([&] { return editor->IsDirty(); }, 3000));
+  TToolButton* bold = FormScrivalon->ToolButton2;
+  const TPoint at = bold->ClientToScreen(TPoint(bold->Width() / 2, bold->Height() / 2));
+  platform::native::ClickAt(at.x, at.y);
+  // The content window has the activation and the editor the focus again.
+  EXPECT_EQ(scrivtest::StackingFault(platform::native::XWindowOf(*FormSecond), origin.x + 120, origin.y + 16), "");
+  EXPECT_TRUE(platform::native::PumpUntil([&] { return editor->Focused(); }, 3000));
+  platform::native::TypeText("bc");
+  std::u16string html;
+  EXPECT_TRUE(platform::native::PumpUntil([&] {
+    html = editor->DocumentHTML();
+    return html.find(u"<b>bc</b>") != std::u16string::npos;
+  }, 5000)) << WideToAnsi(html);
 }
 
 }  // namespace
