@@ -52,6 +52,12 @@ void TApplication::SetActiveForm(TForm* form, bool notify) {
   if (form && activeForm_ == form && form->OnActivate) form->OnActivate(form);
 }
 
+TForm* TApplication::ModalForm() const {
+  for (auto it = forms_.rbegin(); it != forms_.rend(); ++it)
+    if ((*it)->Modal() && (*it)->Visible()) return *it;
+  return nullptr;
+}
+
 void TApplication::MainFormClosed() { Terminate(); }
 
 void TApplication::Run() {

@@ -64,6 +64,8 @@ class TApplication : public TComponent {
   // The active form of the program (null when none), and the one that was active before it.
   TForm* ActiveForm() const { return activeForm_; }
   TForm* PreviousActiveForm() const { return previousActiveForm_; }
+  // The form that runs modally and shows (the innermost one), null when none does.
+  TForm* ModalForm() const;
 
   // Frees every form and component and clears the state. The program entry calls it after
   // Run to free the forms; tests call it for a fresh start.

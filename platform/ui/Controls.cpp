@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/ui/Application.h"
 #include "platform/ui/EventLoop.h"
 #include "platform/ui/Forms.h"
 
@@ -418,7 +419,17 @@ void TWinControl::UserFocused() {
 
 void TWinControl::DoKeyDown(unsigned short& key, TShiftState shift) {
   TForm* form = ParentForm();
-  if (form && form->HandleShortCut(key, shift)) return;
+  if (form && form->HandleShortCut(key, shift)) {
+    key = 0;
+    return;
+  }
+  // The main form's menu takes the short-cuts of every other form of the program while no
+  // modal form runs.
+  TForm* main = Application->MainForm();
+  if (form && main && main != form && !Application->ModalForm() && main->HandleShortCut(key, shift)) {
+    key = 0;
+    return;
+  }
   if (form && form != this && form->KeyPreview() && form->OnKeyDown) {
     form->OnKeyDown(form, key, shift);
     if (key == 0) return;
@@ -444,12 +455,15 @@ bool TWinControl::UserKeyDown(unsigned short key, TShiftState shift) {
     platform::Dispatch([&] { pass = KeyFilter(this, key, shift); });
   }
   if (!pass || alive.expired()) return false;
-  platform::Dispatch([this, alive, key, shift] {
+  // A short-cut that ran, or a handler that set the key to 0, took the key.
+  bool taken = false;
+  platform::Dispatch([this, alive, key, shift, &taken] {
     if (alive.expired()) return;
     unsigned short k = key;
     DoKeyDown(k, shift);
+    taken = k == 0;
   });
-  return true;
+  return !taken;
 }
 
 void TWinControl::UserKeyUp(unsigned short key, TShiftState shift) {

@@ -441,6 +441,8 @@ void PumpFor(int ms) {
   PumpUntil([] { return false; }, ms);
 }
 
+std::string MenuItemText(TMenuItem& item) { return wxn::NativeMenuItemText(item); }
+
 unsigned long XWindowOf(TForm& form) {
   wxWindow* frame = wxn::FrameOf(&form);
   return frame && frame->IsShown() ? wxn::XWindowOfWidget(frame->GetHandle()) : 0;

@@ -22,6 +22,7 @@
 
 class TControl;
 class TForm;
+class TMenuItem;
 struct TPoint;
 
 namespace platform {
@@ -53,6 +54,8 @@ unsigned long ShownDialogXWindow();
 unsigned long XWindowOf(TForm& form);
 // The size the toolkit has given the control's own window (0 x 0 when it has none).
 TPoint NativeSize(TControl& control);
+// The label of a main-menu item as its window's menu bar has it ("" when none).
+std::string MenuItemText(TMenuItem& item);
 // Presses the button of the message box on show that gives answer (IDOK, IDYES, ...), or
 // closes it when answer is 0; false when no box shows or it has no such button.
 bool PressDialogButton(int answer);

@@ -132,6 +132,8 @@ wxMenu* BuildPopupMenu(TMenu& menu);
 // The menu item behind a wx id (null when freed).
 TMenuItem* MenuItemById(int id);
 TMenuItem* MenuItemOfWxMenu(wxMenu* menu);
+// The label of a main-menu item in the window's menu bar ("" when it has none there).
+std::string NativeMenuItemText(TMenuItem& item);
 
 // While a web view waits for its script or page, or the clipboard for its owner (they run the
 // toolkit's events meanwhile), the model's loop delivers nothing.
