@@ -392,6 +392,8 @@ void TWinControl::SetFocus() {
   if (!CanFocus()) return;
   TForm* form = ParentForm();
   if (form && !form->Active()) form->Activate();
+  // A form that a modal run disabled takes no focus.
+  if (form && form->DisabledByModalRun()) return;
   if (form) form->NoteFocused(this);
   if (g_focused == this) return;
   TWinControl* old = g_focused;

@@ -88,6 +88,9 @@ class WxBackend : public Backend {
   }
 
   void RunModal(TForm& form, const std::function<bool()>& done) override {
+    // A window that holds the mouse (a form opened from a button press) would keep every click
+    // from the modal form: it lets go, as it does for the toolkit's own dialogs.
+    if (wxWindow* captured = wxWindow::GetCapture()) captured->ReleaseMouse();
     wxWindow* skip = FrameOf(&form);
     wxWindowDisabler disabler(skip);
     RunLoop(done);

@@ -109,8 +109,10 @@ class FormPeer : public ControlPeer {
   HostCanvas* canvas_ = nullptr;
   bool shapeQueued_ = false;
   bool moving_ = false;
-  // The place the model gave the window last, until the toolkit reports it (0: none waits).
+  // The place the model gave the window last, the one it had before, and since when (0: no
+  // report of the toolkit is held for old news).
   wxRect requested_;
+  wxRect superseded_;
   std::int64_t requestedAt_ = 0;
   wxPoint moveGrab_;
   wxTimer* moveTimer_ = nullptr;
