@@ -39,15 +39,23 @@ void TApplication::FormDestroyed(TForm* form) {
     if (f->popupParent_ == form) f->popupParent_ = nullptr;
   if (mainForm_ == form) mainForm_ = nullptr;
   if (activeForm_ == form) activeForm_ = nullptr;
+  if (previousActiveForm_ == form) previousActiveForm_ = nullptr;
 }
 
 void TApplication::SetActiveForm(TForm* form, bool notify) {
   if (form == activeForm_) return;
   TForm* old = activeForm_;
+  if (old) previousActiveForm_ = old;
   activeForm_ = form;
   if (!notify) return;
   if (old && old->OnDeactivate) old->OnDeactivate(old);
   if (form && activeForm_ == form && form->OnActivate) form->OnActivate(form);
+}
+
+TForm* TApplication::ModalForm() const {
+  for (auto it = forms_.rbegin(); it != forms_.rend(); ++it)
+    if ((*it)->Modal() && (*it)->Visible()) return *it;
+  return nullptr;
 }
 
 void TApplication::MainFormClosed() { Terminate(); }
@@ -160,6 +168,7 @@ void TApplication::Reset() {
   while (!forms_.empty()) delete forms_.back();
   mainForm_ = nullptr;
   activeForm_ = nullptr;
+  previousActiveForm_ = nullptr;
   terminated_ = false;
   title_.clear();
   exeName_.clear();

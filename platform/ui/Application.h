@@ -63,8 +63,11 @@ class TApplication : public TComponent {
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool v) { showHint_ = v; }
 
-  // The active form of the program (null when none).
+  // The active form of the program (null when none), and the one that was active before it.
   TForm* ActiveForm() const { return activeForm_; }
+  TForm* PreviousActiveForm() const { return previousActiveForm_; }
+  // The form that runs modally and shows (the innermost one), null when none does.
+  TForm* ModalForm() const;
 
   // Frees every form and component and clears the state. The program entry calls it after
   // Run to free the forms; tests call it for a fresh start.
@@ -83,6 +86,7 @@ class TApplication : public TComponent {
   mutable std::string exeName_;
   TForm* mainForm_ = nullptr;
   TForm* activeForm_ = nullptr;
+  TForm* previousActiveForm_ = nullptr;
   bool terminated_ = false;
   bool showHint_ = true;
   const TControl* hintControl_ = nullptr;  // the control whose hint shows

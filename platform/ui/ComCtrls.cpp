@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/os/Clock.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/EventLoop.h"
 
 // ---- TImageList ----
@@ -61,6 +62,21 @@ void TToolButton::Click() {
   if (!Enabled()) return;
   if (style_ == tbsCheck) SetDown(!down_);
   TControl::Click();
+}
+
+void TToolButton::UserClicked() {
+  TForm* own = ParentForm();
+  if (!own || Application->ActiveForm() != own) return;  // the command went on elsewhere
+  TWinControl* focused = FocusedControl();
+  if (focused && focused != own && focused->ParentForm() == own && focused->Kind() != platform::Kind::ToolBar)
+    return;
+  TForm* back = Application->PreviousActiveForm();
+  if (!back || back == own || !back->Visible()) return;
+  TWinControl* control = back->ActiveControl();
+  if (control && control->CanFocus())
+    control->SetFocus();
+  else
+    back->SetFocus();
 }
 
 // ---- TToolBar ----

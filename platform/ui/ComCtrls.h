@@ -53,6 +53,13 @@ class TToolButton : public TControl {
   // A user click of a disabled button does nothing; otherwise OnClick runs.
   void Click() override;
 
+ protected:
+  // A tool button takes no focus: once the command of a user click has run, the user goes on
+  // where they were. When the click left the activation with the tool bar's form (the window
+  // manager activates the window clicked in) and no control of that form has the focus, the
+  // form that was active before gets the activation back, with its control.
+  void UserClicked() override;
+
  private:
   int imageIndex_ = -1;
   TToolButtonStyle style_ = tbsButton;

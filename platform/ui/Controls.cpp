@@ -305,7 +305,9 @@ void TControl::Click() {
 void TControl::UserClick() {
   std::weak_ptr<int> alive = Liveness();
   platform::DispatchUser([this, alive] {
-    if (!alive.expired() && enabled_) Click();
+    if (alive.expired() || !enabled_) return;
+    Click();
+    if (!alive.expired()) UserClicked();
   });
 }
 
@@ -392,6 +394,9 @@ void TWinControl::SetFocus() {
   if (!CanFocus()) return;
   TForm* form = ParentForm();
   if (form && !form->Active()) form->Activate();
+  // A form that a modal run disabled takes no focus.
+  if (form && form->DisabledByModalRun()) return;
+  if (form) form->NoteFocused(this);
   if (g_focused == this) return;
   TWinControl* old = g_focused;
   g_focused = this;
@@ -408,6 +413,7 @@ void TWinControl::UserFocused() {
   std::weak_ptr<int> alive = Liveness();
   platform::DispatchUser([this, alive] {
     if (alive.expired() || g_focused == this) return;
+    if (TForm* form = ParentForm()) form->NoteFocused(this);
     TWinControl* old = g_focused;
     g_focused = this;
     if (old && old->OnExit) old->OnExit(old);
@@ -417,7 +423,17 @@ void TWinControl::UserFocused() {
 
 void TWinControl::DoKeyDown(unsigned short& key, TShiftState shift) {
   TForm* form = ParentForm();
-  if (form && form->HandleShortCut(key, shift)) return;
+  if (form && form->HandleShortCut(key, shift)) {
+    key = 0;
+    return;
+  }
+  // The main form's menu takes the short-cuts of every other form of the program while no
+  // modal form runs.
+  TForm* main = Application->MainForm();
+  if (form && main && main != form && !Application->ModalForm() && main->HandleShortCut(key, shift)) {
+    key = 0;
+    return;
+  }
   if (form && form != this && form->KeyPreview() && form->OnKeyDown) {
     form->OnKeyDown(form, key, shift);
     if (key == 0) return;
@@ -443,12 +459,15 @@ bool TWinControl::UserKeyDown(unsigned short key, TShiftState shift) {
     platform::Dispatch([&] { pass = KeyFilter(this, key, shift); });
   }
   if (!pass || alive.expired()) return false;
-  platform::Dispatch([this, alive, key, shift] {
+  // A short-cut that ran, or a handler that set the key to 0, took the key.
+  bool taken = false;
+  platform::Dispatch([this, alive, key, shift, &taken] {
     if (alive.expired()) return;
     unsigned short k = key;
     DoKeyDown(k, shift);
+    taken = k == 0;
   });
-  return true;
+  return !taken;
 }
 
 void TWinControl::UserKeyUp(unsigned short key, TShiftState shift) {

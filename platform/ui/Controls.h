@@ -152,6 +152,8 @@ class TControl : public TComponent {
   // After a size change: layout of children and OnResize of forms.
   virtual void Resized(int oldWidth, int oldHeight);
   virtual void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  // After a user click has run Click (the focus rules of the kind of control).
+  virtual void UserClicked() {}
   void SetBoundsRaw(int left, int top, int width, int height);
   // Sets the flag alone (no events, no peer notice).
   void SetVisibleRaw(bool v) { visible_ = v; }
@@ -207,7 +209,8 @@ class TWinControl : public TControl {
   TKeyFilter KeyFilter;
 
   // Backend entry points for keys. UserKeyDown returns false when the key filter dropped the key
-  // (the backend then keeps it from the control's own handling).
+  // or a short-cut (or a handler setting it to 0) took it (the backend then keeps it from the
+  // control's own handling).
   bool UserKeyDown(unsigned short key, TShiftState shift);
   void UserKeyUp(unsigned short key, TShiftState shift);
   void UserKeyPress(char key);
@@ -221,8 +224,9 @@ class TWinControl : public TControl {
 
  protected:
   void Resized(int oldWidth, int oldHeight) override;
-  // After the key filter passed the key: the form's short-cuts, the form's OnKeyDown when it
-  // previews keys, then OnKeyDown.
+  // After the key filter passed the key: the form's short-cuts, then (no modal form running)
+  // those of the main form's menu, the form's OnKeyDown when it previews keys, then OnKeyDown.
+  // A short-cut that ran sets key to 0.
   virtual void DoKeyDown(unsigned short& key, TShiftState shift);
   // A child's bounds or visibility changed.
   virtual void ChildChanged() {}

@@ -236,9 +236,31 @@ void TForm::ShowNoActivate() {
 }
 
 void TForm::Activate() {
+  if (DisabledByModalRun()) return;
   Application->SetActiveForm(this, true);
   Changed(platform::Prop::Active);
 }
+
+// The forms that show when a modal run begins are disabled until it ends.
+class TForm::ModalRunDisabler {
+ public:
+  explicit ModalRunDisabler(TForm* modal) {
+    for (TForm* f : Application->Forms())
+      if (f != modal && f->Visible()) {
+        ++f->modalDisabled_;
+        forms_.push_back({f, f->Liveness()});
+      }
+  }
+  ~ModalRunDisabler() {
+    for (auto& form : forms_)
+      if (!form.second.expired()) --form.first->modalDisabled_;
+  }
+  ModalRunDisabler(const ModalRunDisabler&) = delete;
+  ModalRunDisabler& operator=(const ModalRunDisabler&) = delete;
+
+ private:
+  std::vector<std::pair<TForm*, std::weak_ptr<int>>> forms_;
+};
 
 bool TForm::Active() const { return Application->ActiveForm() == this; }
 
@@ -256,6 +278,7 @@ TModalResult TForm::ShowModal() {
   modalResult_ = mrNone;
   TCloseAction action = caHide;
   try {
+    ModalRunDisabler disabled(this);
     SetVisible(true);
     platform::NestedLoop nested;
     for (;;) {
@@ -355,6 +378,15 @@ bool TForm::InTopmostBand() const {
   return false;
 }
 
+TWinControl* TForm::ActiveControl() const {
+  return activeControlAlive_.expired() ? nullptr : activeControl_;
+}
+
+void TForm::NoteFocused(TWinControl* control) {
+  activeControl_ = control;
+  activeControlAlive_ = control ? control->Liveness() : std::weak_ptr<int>();
+}
+
 TCanvas* TForm::Canvas() {
   canvas_.SetFont(*Font());
   return &canvas_;
@@ -442,7 +474,7 @@ void TForm::UserSetBounds(int left, int top, int width, int height) {
 void TForm::UserActivated() {
   std::weak_ptr<int> alive = Liveness();
   platform::DispatchUser([this, alive] {
-    if (!alive.expired()) Application->SetActiveForm(this, true);
+    if (!alive.expired() && !DisabledByModalRun()) Application->SetActiveForm(this, true);
   });
 }
 

@@ -76,9 +76,12 @@ class TForm : public TWinControl {
   void SetVisible(bool v) override;
   // Visible without taking the activation.
   void ShowNoActivate();
-  // Activates the form (OnActivate when another form was active).
+  // Activates the form (OnActivate when another form was active). A form that showed when a
+  // modal run began is disabled until it ends: it takes no activation (and none of its
+  // controls the focus) meanwhile.
   void Activate();
   bool Active() const;
+  bool DisabledByModalRun() const { return modalDisabled_ > 0; }
 
   TModalResult ModalResult() const { return modalResult_; }
   void SetModalResult(TModalResult v);
@@ -106,6 +109,10 @@ class TForm : public TWinControl {
 
   // A measuring canvas in the form's font.
   TCanvas* Canvas();
+
+  // The control of this form that had the focus last (null when none, or when it is gone).
+  TWinControl* ActiveControl() const;
+  void NoteFocused(TWinControl* control);
 
   // Short-cuts of the main menu: runs the matching item; true when one ran.
   bool HandleShortCut(unsigned short key, TShiftState shift);
@@ -165,6 +172,10 @@ class TForm : public TWinControl {
   TPopupMode popupMode_ = pmNone;
   TForm* popupParent_ = nullptr;
   bool onScreen_ = false;  // shown to the backend (a form whose OnShow runs is not yet)
+  int modalDisabled_ = 0;  // modal runs that began while the form showed
+  class ModalRunDisabler;
+  TWinControl* activeControl_ = nullptr;
+  std::weak_ptr<int> activeControlAlive_;
   friend class TApplication;  // forgets a freed popup parent
   bool inShowChange_ = false;
   bool fitting_ = false;

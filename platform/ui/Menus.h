@@ -90,6 +90,9 @@ class TMenuItem : public TComponent {
   TMenu* menu_ = nullptr;  // set on the root item only
 };
 
+// The text of a short-cut as menus show it: "Ctrl+N", "Ctrl+Alt+F", "F1" ("" for none).
+std::string ShortCutToText(TShortCut shortCut);
+
 class TMenu : public TComponent {
  public:
   explicit TMenu(TComponent* AOwner);

@@ -79,6 +79,8 @@ class CanvasPeer : public ControlPeer {
       };
     }
     Attach(canvas_, false, true);  // the canvas hands its mouse input on itself
+    // A click on a tool bar leaves the focus where it is.
+    if (c.Kind() == Kind::ToolBar) canvas_->SetCanFocus(false);
   }
   ~CanvasPeer() override {
     if (canvas_ && Window()) canvas_->Detach();

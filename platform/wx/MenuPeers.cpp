@@ -64,8 +64,10 @@ void Prune() {
 }
 
 std::string MenuLabel(const TMenuItem& item) {
-  // The class library's "&" marks the mnemonic as wx's does.
-  return item.Caption();
+  // The class library's "&" marks the mnemonic as wx's does; the short-cut's text stands at the
+  // right of the caption.
+  const std::string shortCut = ShortCutToText(item.ShortCut());
+  return shortCut.empty() ? item.Caption() : item.Caption() + "\t" + shortCut;
 }
 
 bool WantsCheck(const TMenuItem& item) {
@@ -208,6 +210,15 @@ TMenuItem* MenuItemById(int id) {
   auto it = Ids().find(id);
   if (it == Ids().end() || it->second.alive.expired()) return nullptr;
   return it->second.item;
+}
+
+std::string NativeMenuItemText(TMenuItem& item) {
+  TMenu* menu = item.Menu();
+  FormPeer* fp = PeerOfForm(FormOfMenu(menu));
+  wxMenuBar* bar = fp && fp->Frame() ? fp->Frame()->GetMenuBar() : nullptr;
+  auto it = IdOf().find(&item);
+  wxMenuItem* mi = bar && it != IdOf().end() ? bar->FindItem(it->second) : nullptr;
+  return mi ? FromWx(mi->GetItemLabel()) : std::string();
 }
 
 TMenuItem* MenuItemOfWxMenu(wxMenu* menu) {

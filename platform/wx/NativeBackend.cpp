@@ -88,6 +88,9 @@ class WxBackend : public Backend {
   }
 
   void RunModal(TForm& form, const std::function<bool()>& done) override {
+    // A window that holds the mouse (a form opened from a button press) would keep every click
+    // from the modal form: it lets go, as it does for the toolkit's own dialogs.
+    if (wxWindow* captured = wxWindow::GetCapture()) captured->ReleaseMouse();
     wxWindow* skip = FrameOf(&form);
     wxWindowDisabler disabler(skip);
     RunLoop(done);
@@ -456,9 +459,24 @@ void PumpFor(int ms) {
   PumpUntil([] { return false; }, ms);
 }
 
+std::string MenuItemText(TMenuItem& item) { return wxn::NativeMenuItemText(item); }
+
 unsigned long XWindowOf(TForm& form) {
   wxWindow* frame = wxn::FrameOf(&form);
   return frame && frame->IsShown() ? wxn::XWindowOfWidget(frame->GetHandle()) : 0;
+}
+
+TPoint NativeSize(TControl& control) {
+  wxWindow* w = nullptr;
+  if (auto* peer = dynamic_cast<wxn::ControlPeer*>(control.Peer()))
+    w = peer->Window();
+  else
+    w = wxn::WebPeerWindow(control.Peer());
+  GtkWidget* widget = w ? static_cast<GtkWidget*>(w->GetHandle()) : nullptr;
+  if (!widget) return TPoint();
+  GtkAllocation a;
+  gtk_widget_get_allocation(widget, &a);
+  return TPoint(a.width, a.height);
 }
 
 bool SaveFormScreenshot(TForm& form, const std::string& pngPath) {

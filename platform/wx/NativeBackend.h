@@ -21,7 +21,10 @@
 #include <string>
 #include <vector>
 
+class TControl;
 class TForm;
+class TMenuItem;
+struct TPoint;
 
 namespace platform {
 
@@ -52,6 +55,10 @@ std::vector<std::string> ShownDialogLines();
 // The X window of the message box on show, and of a shown form (0 when none).
 unsigned long ShownDialogXWindow();
 unsigned long XWindowOf(TForm& form);
+// The size the toolkit has given the control's own window (0 x 0 when it has none).
+TPoint NativeSize(TControl& control);
+// The label of a main-menu item as its window's menu bar has it ("" when none).
+std::string MenuItemText(TMenuItem& item);
 // Presses the button of the message box on show that gives answer (IDOK, IDYES, ...), or
 // closes it when answer is 0; false when no box shows or it has no such button.
 bool PressDialogButton(int answer);

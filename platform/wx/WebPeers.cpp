@@ -270,6 +270,16 @@ class WebWindow : public ControlPeer {
   ~WebWindow() override { keysAlive_.reset(); }
   wxWebView* View() const { return static_cast<wxWebView*>(Window()); }
 
+  void Changed(Prop what) override {
+    if (what == Prop::Focus) {
+      // The keys go to the page itself (wx would focus the window around it).
+      if (WebKitWebView* wk = WebKitOf(View())) gtk_widget_grab_focus(GTK_WIDGET(wk));
+      return;
+    }
+    ControlPeer::Changed(what);
+    if (what == Prop::Visible && Control().Visible()) AllocateNow();
+  }
+
  private:
   struct KeyLink {
     TWinControl* control;
@@ -303,6 +313,20 @@ class WebWindow : public ControlPeer {
     Poke();
     return FALSE;
   }
+  // Showing the view queues no size allocation of its own: on a busy machine the toolkit's
+  // layout may leave it at its first 1 x 1 (a blank page that takes no click or key) until
+  // the next resize. It is given the model's bounds at once.
+  void AllocateNow() {
+    wxWindow* w = Window();
+    GtkWidget* widget = w ? static_cast<GtkWidget*>(w->GetHandle()) : nullptr;
+    if (!widget || !gtk_widget_get_visible(widget)) return;
+    GtkRequisition minimum, natural;
+    gtk_widget_get_preferred_size(widget, &minimum, &natural);
+    GtkAllocation a = {Control().Left(), Control().Top(), std::max(1, Control().Width()),
+                       std::max(1, Control().Height())};
+    gtk_widget_size_allocate(widget, &a);
+  }
+
   std::shared_ptr<int> keysAlive_ = std::make_shared<int>(0);
 };
 
@@ -424,6 +448,7 @@ class WebBrowserPeer : public BrowserPeer {
   }
 
   void NavigationRequested(const std::string&) override { requested_ = true; }
+  wxWindow* NativeWindow() const { return View(); }
 
   void Load(const std::string& url) override {
     requested_ = false;
@@ -505,13 +530,15 @@ class WebBrowserPeer : public BrowserPeer {
   wxWeakRef<FindBar> findBar_;
 };
 
-// The editor's scripts: design mode, and the document's input, keys and mouse buttons posted
-// to the peer.
+// The editor's scripts, run when a document's page has been read (its pictures may still be
+// loading): design mode, then the document's input, keys and mouse buttons posted to the peer,
+// each message followed by a line with the address of the document it comes from, and "ready".
 std::string EditorScript(bool designMode) {
   std::string s =
       "(function(){"
       "if (window.__scrivEditor) return; window.__scrivEditor = true;"
-      "function post(m){ try { window.webkit.messageHandlers.scriv.postMessage(m); } catch (e) {} }";
+      "function post(m){ try { window.webkit.messageHandlers.scriv.postMessage(m + '\\n' + document.URL); }"
+      " catch (e) {} }";
   s += designMode ? "document.designMode = 'on';" : "document.designMode = 'off';";
   s +=
       "document.addEventListener('input', function(){ post('input'); }, true);"
@@ -520,6 +547,7 @@ std::string EditorScript(bool designMode) {
       "document.addEventListener('mousedown', function(e){ post('mousedown:' + e.button); }, true);"
       "document.addEventListener('mouseup', function(e){ post('mouseup:' + e.button); }, true);"
       "document.addEventListener('contextmenu', function(e){ e.preventDefault(); }, true);"
+      "post('ready');"
       "})();";
   return s;
 }
@@ -562,18 +590,24 @@ class HtmlEditorPeer : public EditorPeer {
       e.Skip();
       if (alive.expired()) return;
       // Only the document asked for last counts (the view's first blank page, or a document
-      // replaced while loading, may finish later).
+      // replaced while loading, may finish later). Its page was read before it finished, and
+      // what the user typed meanwhile stays a change.
       if (FromWx(e.GetURL()) != loadingBase_) return;
-      loading_ = false;
-      dirty_ = false;
+      ready_ = true;
     };
     view->Bind(wxEVT_WEBVIEW_LOADED, loaded);
     view->Bind(wxEVT_WEBVIEW_ERROR, loaded);
     view->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, [this, alive](wxWebViewEvent& e) {
       if (alive.expired()) return;
-      std::string m = FromWx(e.GetString());
-      if (m == "input") {
-        if (loading_) return;
+      const std::string message = FromWx(e.GetString());
+      const size_t cut = message.find('\n');
+      const std::string m = message.substr(0, cut);
+      // A message of a document the editor no longer holds is old news.
+      if (cut == std::string::npos || message.compare(cut + 1, std::string::npos, loadingBase_) != 0) return;
+      if (m == "ready") {
+        ready_ = true;
+      } else if (m == "input") {
+        // Every edit marks the document changed, also while its pictures are loading.
         dirty_ = true;
         edit_.UserInput();
       } else if (m.compare(0, 8, "keydown:") == 0) {
@@ -625,15 +659,16 @@ class HtmlEditorPeer : public EditorPeer {
   void SetDocumentHTML(const std::u16string& html) override {
     wxWebView* view = View();
     if (!view) return;
-    loading_ = true;
+    ready_ = false;
     dirty_ = false;
     // Absolute picture paths ("/.../temp/a.jpg") resolve against the file system root; the
-    // query tells this load from earlier ones.
+    // query tells this document from earlier ones.
     loadingBase_ = "file:///?document=" + std::to_string(++loads_);
     view->SetPage(FromU16(html), ToWx(loadingBase_));
   }
 
   bool IsDirty() override { return dirty_; }
+  wxWindow* NativeWindow() const { return View(); }
   void ClearDirty() override { dirty_ = false; }
 
   void NewDocument() override { SetDocumentHTML(u"<html><head></head><body></body></html>"); }
@@ -681,10 +716,11 @@ class HtmlEditorPeer : public EditorPeer {
     RunScriptQuietly(view, js);
   }
 
-  // Waits (pumping the toolkit's events) until a document being set has loaded.
+  // Waits (running the toolkit's events) until the page of a document being set has been read
+  // (not for its pictures: a picture from a slow network may take long).
   void WaitLoaded() {
     std::int64_t end = MonotonicMs() + 10000;
-    if (!loading_) return;
+    if (ready_) return;
     ScriptWait wait;
     // Outside a loop (a caller that waits right after start-up) wx delivers nothing: lend one.
     std::unique_ptr<wxGUIEventLoop> lent;
@@ -693,10 +729,13 @@ class HtmlEditorPeer : public EditorPeer {
       lent.reset(new wxGUIEventLoop);
       activate.reset(new wxEventLoopActivator(lent.get()));
     }
-    while (loading_ && MonotonicMs() < end) {
-      if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
+    // The loop sleeps until an event comes; a tick looks at the time now and then.
+    guint tick = g_timeout_add(100, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    while (!ready_ && MonotonicMs() < end) {
+      g_main_context_iteration(nullptr, TRUE);
       if (wxTheApp) wxTheApp->ProcessPendingEvents();
     }
+    g_source_remove(tick);
   }
 
   void ApplyMode() {
@@ -744,7 +783,7 @@ class HtmlEditorPeer : public EditorPeer {
   std::unique_ptr<WebWindow> window_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   bool dirty_ = false;
-  bool loading_ = false;
+  bool ready_ = false;  // the page of the document set last has been read
   bool inScript_ = false;
   int loads_ = 0;
   std::string loadingBase_;
@@ -754,6 +793,12 @@ class HtmlEditorPeer : public EditorPeer {
 }  // namespace
 
 std::string LastPrintPreviewPdf() { return LastPreview(); }
+
+wxWindow* WebPeerWindow(Peer* peer) {
+  if (auto* browser = dynamic_cast<WebBrowserPeer*>(peer)) return browser->NativeWindow();
+  if (auto* editor = dynamic_cast<HtmlEditorPeer*>(peer)) return editor->NativeWindow();
+  return nullptr;
+}
 
 std::unique_ptr<Peer> CreateWebPeer(TComponent& component) {
   switch (component.Kind()) {

@@ -668,13 +668,19 @@ FormPeer::FormPeer(TForm& form) : ControlPeer(form) {
     if (alive.expired() || applying_ || !frame->IsShown() || !mapped_) return;
     if (RefusingMaximize()) return;
     wxRect r = frame->GetRect();
-    // After the model placed the window, the toolkit may still report where it stood before:
-    // until it reports the new place (for a second at most) other reports are old news.
+    // After the model placed the window, the toolkit may still report where it stood before
+    // (on a busy machine for seconds), and while the window manager takes a window in, places
+    // on the way: for five seconds reports made of the old and new place and size, and for a
+    // second any others, are old news.
     if (requestedAt_ != 0) {
-      if (r == requested_ || MonotonicMs() - requestedAt_ > 1000)
-        requestedAt_ = 0;
-      else
-        return;
+      const std::int64_t waited = MonotonicMs() - requestedAt_;
+      // (The place and the size may arrive apart: an old one of either is old news.)
+      const bool old = (r.GetPosition() == requested_.GetPosition() || r.GetPosition() == superseded_.GetPosition()) &&
+                       (r.GetSize() == requested_.GetSize() || r.GetSize() == superseded_.GetSize());
+      // (A report of the new place itself says nothing more: the toolkit may report it from
+      // its own bookkeeping before the old place comes in.)
+      if ((old && waited < 5000) || waited < 1000) return;
+      requestedAt_ = 0;
     }
     if (r.x == f->Left() && r.y == f->Top() && r.width == f->Width() && r.height == f->Height())
       return;
@@ -825,6 +831,7 @@ void FormPeer::ApplyBounds() {
   // A place the window does not have yet is to be reported back (the model taking over a place
   // the user gave the window is not).
   if (frame->GetRect() != wanted && frame->IsShown()) {
+    superseded_ = frame->GetRect();
     requested_ = wanted;
     requestedAt_ = MonotonicMs();
   }
@@ -909,6 +916,7 @@ void FormPeer::Changed(Prop what) {
         frame->ShowWithoutActivating();
         // While the window manager takes the window in, the toolkit may report other places.
         requested_ = frame->GetRect();
+        superseded_ = wxRect();
         requestedAt_ = MonotonicMs();
         canvas_->SetSize(frame->GetClientSize());
         UpdateShape();

@@ -122,8 +122,10 @@ class FormPeer : public ControlPeer {
   bool restoreQueued_ = false;
   bool shapeQueued_ = false;
   bool moving_ = false;
-  // The place the model gave the window last, until the toolkit reports it (0: none waits).
+  // The place the model gave the window last, the one it had before, and since when (0: no
+  // report of the toolkit is held for old news).
   wxRect requested_;
+  wxRect superseded_;
   std::int64_t requestedAt_ = 0;
   wxPoint moveGrab_;
   wxTimer* moveTimer_ = nullptr;
@@ -136,6 +138,8 @@ wxWindow* FrameOf(TControl* control);
 std::unique_ptr<Peer> CreateControlPeer(TComponent& component);
 std::unique_ptr<Peer> CreateMenuPeer(TComponent& component);
 std::unique_ptr<Peer> CreateWebPeer(TComponent& component);
+// The window of a browser's or editor's peer (null for other peers).
+wxWindow* WebPeerWindow(Peer* peer);
 
 // Menus.
 wxMenuBar* BuildMenuBar(TMenu& menu);
@@ -143,6 +147,8 @@ wxMenu* BuildPopupMenu(TMenu& menu);
 // The menu item behind a wx id (null when freed).
 TMenuItem* MenuItemById(int id);
 TMenuItem* MenuItemOfWxMenu(wxMenu* menu);
+// The label of a main-menu item in the window's menu bar ("" when it has none there).
+std::string NativeMenuItemText(TMenuItem& item);
 
 // While a web view waits for its script or page, or the clipboard for its owner (they run the
 // toolkit's events meanwhile), the model's loop delivers nothing.

@@ -67,8 +67,12 @@ bool TFormSecond::BrowserWindowProc(TWinControl*, unsigned short Key, TShiftStat
   return false;
 }
 
-bool TFormSecond::EditorWindowProc(TWinControl*, unsigned short Key, TShiftState) {
-  if (LeftCtrlDown() && Down(Key, 'S') && FormScrivalon) Later(this, &TFormScrivalon::Save1Click);
+bool TFormSecond::EditorWindowProc(TWinControl*, unsigned short Key, TShiftState Shift) {
+  // Left Ctrl+S saves; the main window's menu, which takes its short-cuts from this window too,
+  // saves once when its Save takes the key itself.
+  if (LeftCtrlDown() && Down(Key, 'S') && FormScrivalon &&
+      !FormScrivalon->MainMenu->FindShortCut(ShortCut(Key, Shift)))
+    Later(this, &TFormScrivalon::Save1Click);
   return true;
 }
 

@@ -275,8 +275,8 @@ TEST_F(LanternviewTest, OnlyLeftCtrlCopyAndPrintPassTheBrowserKeys) {
   EXPECT_FALSE(driver_->PressKey(h->HelpBrouser, VK_DOWN));
   EXPECT_FALSE(driver_->PressKey(h->HelpBrouser, 'C', ssCtrl));
   EXPECT_EQ(driver_->ExecWBs(h->HelpBrouser), (std::vector<int>{OLECMDID_COPY}));
-  // Ctrl+P passes on and prints (the window's Print short-cut).
-  EXPECT_TRUE(driver_->PressKey(h->HelpBrouser, 'P', ssCtrl));
+  // Ctrl+P passes on and prints (the window's Print short-cut, which takes the key).
+  EXPECT_FALSE(driver_->PressKey(h->HelpBrouser, 'P', ssCtrl));
   EXPECT_EQ(driver_->ExecWBs(h->HelpBrouser), (std::vector<int>{OLECMDID_COPY, OLECMDID_PRINT}));
   EXPECT_FALSE(driver_->PressKey(h->HelpBrouser, 'X', ssCtrl));
   EXPECT_EQ(driver_->ExecWBs(h->HelpBrouser).size(), 2u);

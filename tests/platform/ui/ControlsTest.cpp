@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/Driver.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
@@ -43,10 +44,63 @@ TEST_F(ControlsFixture, KeyFilterDropsKeysBeforeShortCutsAndOnKeyDown) {
   EXPECT_FALSE(driver.PressKey(edit, 'X'));
   EXPECT_EQ(seen, std::vector<unsigned short>{'C'});
   edit->KeyFilter = nullptr;
-  EXPECT_TRUE(driver.PressKey(edit, 'N', ssCtrl));
+  EXPECT_FALSE(driver.PressKey(edit, 'N', ssCtrl)) << "a short-cut that ran takes the key";
   EXPECT_EQ(menuRuns, 1);
   EXPECT_EQ(seen.size(), 1u) << "a short-cut that ran is not the control's key";
   EXPECT_EQ(filtered, 3);
+}
+
+// The main form's menu takes the short-cuts of the program's other forms, but not while a
+// modal form runs; the form's own menu comes first.
+TEST_F(ControlsFixture, MainMenuShortCutsWorkFromTheOtherForms) {
+  TForm* main = nullptr;
+  Application->CreateForm(main);
+  TMainMenu* menu = new TMainMenu(main);
+  main->SetMenu(menu);
+  int helps = 0, finds = 0, ownFinds = 0;
+  TMenuItem* help = new TMenuItem(main);
+  help->SetShortCut(ShortCut(VK_F1, 0));
+  help->OnClick = [&](TObject*) { ++helps; };
+  menu->Items()->Add(help);
+  TMenuItem* find = new TMenuItem(main);
+  find->SetShortCut(ShortCut('F', ssCtrl | ssAlt));
+  find->OnClick = [&](TObject*) { ++finds; };
+  menu->Items()->Add(find);
+  main->Show();
+  // form (not the main one) with an edit and a menu of its own.
+  form->Show();
+  TEdit* edit = new TEdit(form);
+  edit->SetParent(form);
+  TMainMenu* own = new TMainMenu(form);
+  form->SetMenu(own);
+  TMenuItem* ownFind = new TMenuItem(form);
+  ownFind->SetShortCut(ShortCut('F', ssCtrl | ssAlt));
+  ownFind->OnClick = [&](TObject*) { ++ownFinds; };
+  own->Items()->Add(ownFind);
+  EXPECT_FALSE(driver.PressKey(edit, VK_F1));
+  EXPECT_FALSE(driver.PressKey(form, VK_F1));
+  EXPECT_EQ(helps, 2);
+  EXPECT_FALSE(driver.PressKey(edit, 'F', ssCtrl | ssAlt));
+  EXPECT_EQ(ownFinds, 1);
+  EXPECT_EQ(finds, 0);
+  EXPECT_TRUE(driver.PressKey(edit, 'Q', ssCtrl)) << "no short-cut: the edit's own key";
+  // A disabled item takes nothing; while a modal form runs the main menu takes nothing.
+  help->SetEnabled(false);
+  EXPECT_TRUE(driver.PressKey(edit, VK_F1));
+  help->SetEnabled(true);
+  TForm* dialog = new TForm(Application);
+  TEdit* input = new TEdit(dialog);
+  input->SetParent(dialog);
+  driver.AnswerModal([&](TForm& d) {
+    EXPECT_TRUE(driver.PressKey(input, VK_F1));
+    d.SetModalResult(mrCancel);
+  });
+  dialog->ShowModal();
+  EXPECT_EQ(helps, 2);
+  EXPECT_EQ(ShortCutToText(find->ShortCut()), "Ctrl+Alt+F");
+  EXPECT_EQ(ShortCutToText(help->ShortCut()), "F1");
+  EXPECT_EQ(ShortCutToText(ShortCut('N', ssCtrl)), "Ctrl+N");
+  EXPECT_EQ(ShortCutToText(0), "");
 }
 
 TEST_F(ControlsFixture, EnterAndEscReachTheEdit) {

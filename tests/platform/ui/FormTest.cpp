@@ -146,7 +146,8 @@ TEST(FormModal, NestedDialogsAndBoxesAnswerInOrder) {
 
 // A modal form (and a pmAuto one) stands on the form the user was in; while another form of the
 // program stays on top, it is in the topmost band too; a form whose OnShow still runs is not
-// on the screen and so opens nothing.
+// on the screen and so opens nothing; the forms that showed when a modal run began take no
+// activation until it ends.
 TEST(FormModal, DialogsStandOnTheFormTheyWereOpenedFrom) {
   Driver driver;
   TForm* main = nullptr;
@@ -178,6 +179,10 @@ TEST(FormModal, DialogsStandOnTheFormTheyWereOpenedFrom) {
   // From the content window, then a dialog from that dialog, and a help window from it.
   driver.AnswerModal([&](TForm& f) {
     record(f, "first");
+    // The windows that showed when the run began are disabled: they take no activation.
+    content->SetFocus();
+    main->UserActivated();
+    EXPECT_EQ(Application->ActiveForm(), &f);
     driver.AnswerModal([&](TForm& g) {
       record(g, "second");
       help->Show();

@@ -8,12 +8,16 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Graphics.h"
 #include "platform/wx/NativeBackend.h"
+#include "platform/ui/Windowing.h"
+#include "primary/Application/FormFindText.h"
 #include "primary/Application/FormScrivalon.h"
 #include "primary/Application/FormSecond.h"
 #include "primary/DBScriv/DBScriv.h"
 #include "primary/Application/InterfaceTexts.h"
+#include "secondary/BaseHtmlHelp/FormHelpBig.h"
 #include "secondary/XFunc/ProgramFolder.h"
 #include "secondary/XFunc/XFunc.h"
+#include "tests/platform/wx/StackingCheck.h"
 #include "tests/primary/Application/NativeSupport.h"
 #include "tests/primary/Application/TestFiles.h"
 
@@ -121,6 +125,32 @@ TEST_F(NotePagesNative, ClickOnANoteLinkInTheBrowserShowsTheNote) {
   EXPECT_EQ(ShownAt(second->PanelHTML, TPoint(100, second->Panel6->Top())), clWhite);
   EXPECT_EQ(ShownAt(second->PanelHTML, TPoint(second->Label1->Left() + 2, second->Label1->Top() + 8)), clWhite);
   EXPECT_TRUE(Shot(*second, "native_home_after_note.png"));
+}
+
+// The main window's menu shows its short-cuts, and they work while the user is in the content
+// window: F1 opens the help, Ctrl+Alt+F the find dialog (real keys through the X server).
+TEST_F(NotePagesNative, MainMenuShortCutsWorkInTheContentWindow) {
+  EXPECT_EQ(platform::native::MenuItemText(*FormScrivalon->NewRecord), FormScrivalon->NewRecord->Caption() + "\tCtrl+N");
+  EXPECT_EQ(platform::native::MenuItemText(*FormScrivalon->GlobalFind), FormScrivalon->GlobalFind->Caption() + "\tCtrl+Alt+F");
+  EXPECT_EQ(platform::native::MenuItemText(*FormScrivalon->DovrelHelp1), FormScrivalon->DovrelHelp1->Caption() + "\tF1");
+  TFormSecond* second = FormSecond;
+  const TPoint title = second->PanelHTML->ClientToScreen(TPoint(30, second->PanelHTML->Height() - 30));
+  platform::native::ClickAt(title.x, title.y);
+  ASSERT_EQ(scrivtest::StackingFault(platform::native::XWindowOf(*second), title.x, title.y), "");
+  SendKeyInput({{VK_F1, false}, {VK_F1, true}});
+  ASSERT_TRUE(platform::native::PumpUntil([] { return FormHelpBig && FormHelpBig->Visible(); }, 5000));
+  FormHelpBig->Hide();
+  platform::native::ClickAt(title.x, title.y);
+  ASSERT_EQ(scrivtest::StackingFault(platform::native::XWindowOf(*second), title.x, title.y), "");
+  bool found = false;
+  Robot([&found](TForm* active) {
+    if (auto* find = dynamic_cast<TFormFindText*>(active)) {
+      found = true;
+      find->Close();
+    }
+  });
+  SendKeyInput({{VK_LCONTROL, false}, {VK_LMENU, false}, {'F', false}, {'F', true}, {VK_LMENU, true}, {VK_LCONTROL, true}});
+  EXPECT_TRUE(platform::native::PumpUntil([&found] { return found; }, 5000));
 }
 
 }  // namespace

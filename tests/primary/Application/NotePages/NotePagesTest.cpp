@@ -25,6 +25,7 @@
 #include "primary/Application/BookFolders.h"
 #include "primary/Application/DialogSupport.h"
 #include "primary/Application/FormChangeMessage.h"
+#include "primary/Application/FormFindText.h"
 #include "primary/Application/FormMove.h"
 #include "primary/Application/FormNewRecord.h"
 #include "primary/Application/FormPrompting.h"
@@ -33,6 +34,7 @@
 #include "primary/Application/InterfaceTexts.h"
 #include "primary/Application/ProgramEntry.h"
 #include "primary/DBScriv/DBScriv.h"
+#include "secondary/BaseHtmlHelp/FormHelpBig.h"
 #include "secondary/SIniFile/SIniFile.h"
 #include "secondary/XFunc/XFunc.h"
 #include "tests/primary/Application/ProgramFixture.h"
@@ -785,9 +787,15 @@ TEST_F(NotePagesTest, BrowserLetsOnlyItsFewShortcutsThrough) {
   EXPECT_FALSE(driver_->PressKey(b, 'P', ssCtrl));
   Follow(dir_ + "temp/0");
   ASSERT_TRUE(main_->Print1->Enabled());
-  EXPECT_TRUE(driver_->PressKey(b, 'P', ssCtrl));
-  EXPECT_TRUE(driver_->PressKey(b, 'C', ssCtrl));
-  EXPECT_TRUE(driver_->PressKey(b, 'A', ssCtrl));
+  // These pass the filter; the main window's Print, Copy and Select All take them.
+  const size_t commands = driver_->ExecWBs(b).size();
+  EXPECT_FALSE(driver_->PressKey(b, 'P', ssCtrl));
+  EXPECT_FALSE(driver_->PressKey(b, 'C', ssCtrl));
+  EXPECT_FALSE(driver_->PressKey(b, 'A', ssCtrl));
+  driver_->Pump();
+  const std::vector<int> ran = driver_->ExecWBs(b);
+  EXPECT_EQ(std::vector<int>(ran.begin() + static_cast<long>(commands), ran.end()),
+            (std::vector<int>{OLECMDID_PRINT, OLECMDID_COPY, OLECMDID_SELECTALL}));
   EXPECT_TRUE(driver_->PressKey(b, VK_F1, ssCtrl));
   for (unsigned short key : {static_cast<unsigned short>('O'), static_cast<unsigned short>('F'),
                              static_cast<unsigned short>('V'), static_cast<unsigned short>(VK_F5)})
@@ -830,29 +838,51 @@ TEST_F(NotePagesTest, CtrlNInTheBrowserMakesANewNoteOnlyWhileNewRecordIsEnabled)
   EXPECT_TRUE(opened);
 }
 
-TEST_F(NotePagesTest, CtrlSInTheEditorSavesAndTheEditorStillGetsTheKey) {
+// The main window's menu takes its short-cuts from the content window too: Ctrl+S in the editor
+// saves (once: the editor's own key filter leaves it to the menu), Ctrl+X cuts through the
+// menu's Cut, and the right Ctrl key counts for the menu as the left one does.
+TEST_F(NotePagesTest, CtrlSInTheEditorSavesThroughTheMainMenu) {
   ClickTab(work_);
   Follow(dir_ + "temp/" + std::to_string(IndexOf(beta_)));
   driver_->Click(second_->Image6);
   driver_->TypeInEditor(second_->DHTMLEdit1, u"<p>saved by key</p>");
   int editorKeys = 0;
   second_->DHTMLEdit1->OnKeyDown = [&editorKeys](TObject*, unsigned short&, TShiftState) { ++editorKeys; };
-  EXPECT_TRUE(driver_->PressKey(second_->DHTMLEdit1, 'S', ssCtrl));
+  EXPECT_FALSE(driver_->PressKey(second_->DHTMLEdit1, 'S', ssCtrl));
   driver_->Pump();
-  EXPECT_EQ(editorKeys, 1);
+  EXPECT_EQ(editorKeys, 0);
   RecordedNote stored;
   ASSERT_TRUE(Stored(beta_, &stored));
   EXPECT_NE(WideToAnsi(stored.text.ToStdString()).find("saved by key"), std::string::npos);
   EXPECT_FALSE(second_->DHTMLEdit1->IsDirty());
 
-  // Other keys, and S with the right Ctrl key, only reach the editor.
   driver_->TypeInEditor(second_->DHTMLEdit1, u"<p>later</p>");
-  EXPECT_TRUE(driver_->PressKey(second_->DHTMLEdit1, 'X', ssCtrl));
+  const size_t commands = driver_->ExecCommands(second_->DHTMLEdit1).size();
+  EXPECT_FALSE(driver_->PressKey(second_->DHTMLEdit1, 'X', ssCtrl));
+  ASSERT_EQ(driver_->ExecCommands(second_->DHTMLEdit1).size(), commands + 1);
+  EXPECT_EQ(driver_->ExecCommands(second_->DHTMLEdit1).back(), DECMD_CUT);
+  EXPECT_TRUE(driver_->PressKey(second_->DHTMLEdit1, 'Q', ssCtrl)) << "no short-cut: the editor's own key";
+  EXPECT_EQ(editorKeys, 1);
   driver_->SetKeyDown(VK_RCONTROL, true);
-  EXPECT_TRUE(second_->DHTMLEdit1->UserKeyDown('S', ssCtrl));
+  EXPECT_FALSE(second_->DHTMLEdit1->UserKeyDown('S', ssCtrl));
   driver_->SetKeyDown(VK_RCONTROL, false);
   driver_->Pump();
-  EXPECT_TRUE(second_->DHTMLEdit1->IsDirty());
+  EXPECT_FALSE(second_->DHTMLEdit1->IsDirty());
+}
+
+// F1 and Global Find work from the content window's title page, as from the main window.
+TEST_F(NotePagesTest, MainMenuShortCutsWorkFromTheContentWindow) {
+  EXPECT_FALSE(driver_->PressKey(second_, VK_F1));
+  ASSERT_NE(FormHelpBig, nullptr);
+  EXPECT_TRUE(FormHelpBig->Visible());
+  bool found = false;
+  driver_->AnswerModal([&found](TForm& f) {
+    found = dynamic_cast<TFormFindText*>(&f) != nullptr;
+    f.Close();
+  });
+  EXPECT_FALSE(driver_->PressKey(second_, 'F', ssCtrl | ssAlt));
+  driver_->Pump();
+  EXPECT_TRUE(found);
 }
 
 TEST_F(NotePagesTest, ArrowHeldHalfASecondInTheEditorSendsTwoTabs) {
