@@ -414,7 +414,13 @@ TEST_F(FirstStart, AsTheProgramShipsByMouseAndKeyboard) {
   ClickAt(link.x - 2, link.y);
   std::string page;
   ASSERT_TRUE(WaitFor([&] {
-    page = WideToAnsi(ReadWideFile(dir_ + "temp/temp.htm"));
+    // The program may be writing the page at this moment (or not have written it yet): a
+    // failed read is "not yet".
+    try {
+      page = WideToAnsi(ReadWideFile(dir_ + "temp/temp.htm"));
+    } catch (...) {
+      return false;
+    }
     return page.find("Hello from the first start") != std::string::npos;
   }, 10000)) << page;
   EXPECT_NE(page.find("<b>Bold words</b>"), std::string::npos) << page;
