@@ -3,6 +3,8 @@
 // html/NotRecords.htm and shown from temp/temp.htm, the header's category link, and the notice
 // about records a load could not read.
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/os/MessageBox.h"
@@ -250,3 +252,20 @@ void TFormSecond::MouseDown(TObject* Sender, TMouseButton Button, TShiftState Sh
 }
 
 void TFormSecond::Label2Click(TObject*) { DialogSupport::RefreshNoteList(); }
+
+namespace DialogSupport {
+
+std::function<void()> RefreshNoteListHook;
+
+void RefreshNoteList() {
+  if (RefreshNoteListHook) {
+    RefreshNoteListHook();
+    return;
+  }
+  if (!FormSecond || !CurrentDB) return;
+  std::unique_ptr<TImage> image(new TImage(nullptr));
+  image->SetTag(static_cast<int>(CurrentDB->CurrentCategory()));
+  FormSecond->MouseDown(image.get(), mbLeft, ssAlt, 0, 0);
+}
+
+}  // namespace DialogSupport

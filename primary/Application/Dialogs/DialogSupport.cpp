@@ -1,12 +1,9 @@
 // Helpers the note and category dialogs share.
 #include "primary/Application/Dialogs/DialogSupport.h"
 
-#include <memory>
-
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
-#include "primary/Application/ContentWindow/FormSecond.h"
 #include "primary/DBScriv/DBScriv.h"
 #include "secondary/XFunc/XFunc.h"
 
@@ -20,19 +17,6 @@ std::string TrimInput(const std::string& text) {
   while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
   while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
   return text.substr(begin, end - begin);
-}
-
-std::function<void()> RefreshNoteListHook;
-
-void RefreshNoteList() {
-  if (RefreshNoteListHook) {
-    RefreshNoteListHook();
-    return;
-  }
-  if (!FormSecond || !CurrentDB) return;
-  std::unique_ptr<TImage> image(new TImage(nullptr));
-  image->SetTag(static_cast<int>(CurrentDB->CurrentCategory()));
-  FormSecond->MouseDown(image.get(), mbLeft, ssAlt, 0, 0);
 }
 
 void ShortenLabel(TLabel* label, int t, int m) {

@@ -16,7 +16,8 @@ std::string TrimInput(const std::string& text);
 // Redraws the note list of the content window without reloading it: the tab handler runs
 // with a temporary picture whose Tag is the open book's current category (0 while search
 // results are listed), the left button, Alt alone (no teaching hints) and (0, 0). Nothing
-// happens without a content window or an open book.
+// happens without a content window or an open book. It is defined with the content window's
+// note list (ContentWindow/FormSecondList.cpp), so that these helpers need no window.
 void RefreshNoteList();
 // When set, RefreshNoteList runs this instead (tests watch the redraws with it).
 extern std::function<void()> RefreshNoteListHook;
