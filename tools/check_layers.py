@@ -58,10 +58,12 @@ ALLOWED = {
     "help_viewer": SECONDARY + MODEL,
 }
 ENTRY_FILES = {"primary/Application/Scrivalon.cpp", "help_viewer/Lanternview.cpp"}
-# Files held to less than their folder: the dialog frame and the helpers every dialog shares
-# include no window, so that a dialog's frame never pulls a window in.
-WINDOW_FREE = {DIALOGS + "/FormDialog.h", DIALOGS + "/FormDialog.cpp",
-               DIALOGS + "/DialogSupport.h", DIALOGS + "/DialogSupport.cpp"}
+# Files held to less than their folder: the dialog frame, the helpers every dialog shares, the
+# About box and the category dialogs include no window (what they need is passed in), so that
+# a dialog's frame never pulls a window in.
+WINDOW_FREE = {f"{DIALOGS}/{unit}.{ext}" for ext in ("h", "cpp")
+               for unit in ("FormDialog", "DialogSupport", "FormAbout", "FormCategoryDialog",
+                            "FormNewCategory", "FormChangeCategory")}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 

@@ -131,6 +131,7 @@ void TFormAddBook::FillList() {
 
 void TFormAddBook::ButtonAddClick(TObject*) {
   std::unique_ptr<TFormNewCategory> dialog(new TFormNewCategory(this));
+  dialog->BackgroundSource = Background;
   dialog->Label4->SetCaption(NewCategoryStr);
   dialog->Label2->SetCaption(NewCategoryCaptionStr);
   dialog->Label1->SetCaption(NewCategoryColorStr);
@@ -150,6 +151,7 @@ void TFormAddBook::ButtonEditClick(TObject*) {
   if (index >= CategoryList->Count()) return;
   const NoteCategory& category = CategoryList->At(index);
   std::unique_ptr<TFormChangeCategory> dialog(new TFormChangeCategory(this));
+  dialog->BackgroundSource = Background;
   dialog->Label4->SetCaption(EditCategoryStr);
   dialog->Label2->SetCaption(EditCategoryCaptionStr);
   dialog->Label1->SetCaption(EditCategoryColorStr);

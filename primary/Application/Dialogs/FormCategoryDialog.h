@@ -22,6 +22,10 @@ class TFormCategoryDialog : public TFormDialog {
   // Runs the colour dialog; a chosen colour goes to the panel (0x008000 as 0x00800A).
   void Button1Click(TObject* Sender);
 
+  // The picture the dialog shows as its background when it is shown (none: nothing copied);
+  // the category manager that opens the dialog passes its own.
+  const TImage* BackgroundSource = nullptr;
+
  protected:
   // Builds the shared controls under the title; the buttons below are the dialog's own. Esc in
   // the boxes cancels; the labels drag the dialog.

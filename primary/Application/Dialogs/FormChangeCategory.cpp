@@ -5,7 +5,6 @@
 
 #include "platform/os/MessageBox.h"
 #include "primary/Application/Dialogs/DialogSupport.h"
-#include "primary/Application/MainWindow/FormScrivalon.h"
 #include "primary/Application/Languages/InterfaceTexts.h"
 #include "primary/DBScriv/DBScriv.h"
 #include "secondary/Technical/Technical.h"
@@ -52,7 +51,7 @@ void TFormChangeCategory::Button2Click(TObject*) {
 void TFormChangeCategory::Button3Click(TObject*) { Close(); }
 
 void TFormChangeCategory::FormShow(TObject*) {
-  if (FormScrivalon) CopyBackground(FormScrivalon->ImageTemp);
+  CopyBackground(BackgroundSource);
 }
 
 void TFormChangeCategory::ImageFonMouseDown(TObject* Sender, TMouseButton Button,

@@ -5,7 +5,6 @@
 
 #include "platform/os/MessageBox.h"
 #include "primary/Application/Dialogs/DialogSupport.h"
-#include "primary/Application/MainWindow/FormScrivalon.h"
 #include "primary/Application/Languages/InterfaceTexts.h"
 #include "primary/DBScriv/DBScriv.h"
 #include "secondary/Technical/Technical.h"
@@ -47,7 +46,7 @@ void TFormNewCategory::Button2Click(TObject*) {
 void TFormNewCategory::Button3Click(TObject*) { Close(); }
 
 void TFormNewCategory::FormShow(TObject*) {
-  if (FormScrivalon) CopyBackground(FormScrivalon->ImageTemp);
+  CopyBackground(BackgroundSource);
 }
 
 void TFormNewCategory::Image1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift,
