@@ -5,9 +5,9 @@
 #include "platform/os/Shell.h"
 #include "platform/os/Version.h"
 #include "platform/ui/Application.h"
-#include "primary/Application/FormScrivalon.h"
-#include "primary/Application/FormSecond.h"
-#include "primary/Application/InterfaceTexts.h"
+#include "primary/Application/MainWindow/FormScrivalon.h"
+#include "primary/Application/ContentWindow/FormSecond.h"
+#include "primary/Application/Languages/InterfaceTexts.h"
 #include "secondary/XFileSystem/XFileSystem.h"
 #include "secondary/XFunc/XFunc.h"
 

@@ -10,9 +10,9 @@
 
 #include "platform/testing/Driver.h"
 #include "platform/ui/Application.h"
-#include "primary/Application/FormNewRecord.h"
-#include "primary/Application/InterfaceTexts.h"
-#include "primary/Application/Localization.h"
+#include "primary/Application/Dialogs/FormNewRecord.h"
+#include "primary/Application/Languages/InterfaceTexts.h"
+#include "primary/Application/Languages/Localization.h"
 #include "primary/Application/ProgramEntry.h"
 #include "primary/DBScriv/DBScriv.h"
 #include "secondary/XFileSystem/XFileSystem.h"

@@ -15,8 +15,8 @@
 
 #include "platform/testing/Driver.h"
 #include "platform/ui/Application.h"
-#include "primary/Application/FormScrivalon.h"
-#include "primary/Application/FormSecond.h"
+#include "primary/Application/MainWindow/FormScrivalon.h"
+#include "primary/Application/ContentWindow/FormSecond.h"
 #include "primary/Application/ProgramEntry.h"
 #include "primary/DBScriv/DBScriv.h"
 #include "secondary/SIniFile/SIniFile.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "primary/Application/InterfaceTexts.h"
-#include "primary/Application/Localization.h"
+#include "primary/Application/Languages/InterfaceTexts.h"
+#include "primary/Application/Languages/Localization.h"
 #include "secondary/SIniFile/SIniFile.h"
 #include "secondary/XFunc/XFunc.h"
 

@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "primary/Application/FormEditBook.h"
-#include "primary/Application/FormMove.h"
-#include "primary/Application/FormNewBook.h"
-#include "primary/Application/FormPrompting.h"
+#include "primary/Application/Books/FormEditBook.h"
+#include "primary/Application/Dialogs/FormMove.h"
+#include "primary/Application/Books/FormNewBook.h"
+#include "primary/Application/Dialogs/FormPrompting.h"
 #include "secondary/BaseHtmlHelp/FormHelpBig.h"
 #include "BooksFixture.h"
 

@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "platform/ui/Application.h"
-#include "primary/Application/FormAddBook.h"
-#include "primary/Application/FormManagerBook.h"
-#include "primary/Application/FormNewBook.h"
-#include "primary/Application/FormNewCategory.h"
-#include "primary/Application/FormNewRecord.h"
-#include "primary/Application/FormPrompting.h"
+#include "primary/Application/Dialogs/FormAddBook.h"
+#include "primary/Application/Books/FormManagerBook.h"
+#include "primary/Application/Books/FormNewBook.h"
+#include "primary/Application/Dialogs/FormNewCategory.h"
+#include "primary/Application/Dialogs/FormNewRecord.h"
+#include "primary/Application/Dialogs/FormPrompting.h"
 #include "secondary/XFunc/XFunc.h"
 #include "tests/platform/wx/DesktopSupport.h"
 #include "tests/primary/Application/MainWindow/RealProgram.h"
