@@ -8,12 +8,15 @@
 #include <cstring>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 // Spare byte vectors kept for the next collected writes, and the largest kept.
 const size_t kSpareBuffers = 4;
 const size_t kLargestSpare = size_t(16) << 20;
+// Pages of a file looked at to tell whether it is in the page cache.
+const int64_t kResidencySamples = 32;
 
 } // namespace
 
@@ -32,14 +35,33 @@ void BatchedFile::Attach(FILE* stream, bool directIo)
 {
     mapping.reset();
     mappingTried = false;
+    bypassMapping = false;
     file = stream;
     direct = directIo;
     fd = stream ? fileno(stream) : -1;
 }
 
+void BatchedFile::MapOnlyWhenCached()
+{
+    bypassMapping = false;
+    if (!Mapped(0, 1))
+        return;
+    static const int64_t page = sysconf(_SC_PAGESIZE);
+    const int64_t pages = (std::min(fileLength, kMapSpan) + page - 1) / page;
+    const int64_t samples = std::min<int64_t>(pages, kResidencySamples);
+    for (int64_t i = 0; i < samples; ++i) {
+        unsigned char resident = 0;
+        const int64_t at = (pages - 1) * i / std::max<int64_t>(samples - 1, 1) * page;
+        if (mincore(mapping.get() + at, 1, &resident) != 0 || (resident & 1) == 0) {
+            bypassMapping = true;
+            return;
+        }
+    }
+}
+
 const unsigned char* BatchedFile::Mapped(int64_t offset, size_t n)
 {
-    if (!mappingAllowed || !direct || fd < 0 || offset < 0)
+    if (!mappingAllowed || bypassMapping || !direct || fd < 0 || offset < 0)
         return nullptr;
     const int64_t end = offset + static_cast<int64_t>(n);
     if (end > kMapSpan)

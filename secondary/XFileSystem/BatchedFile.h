@@ -53,6 +53,11 @@ public:
     void Guard(StoreFile* storeFile) { guard = storeFile; }
     // Direct files only: reads may go through a mapping, made when first needed.
     void AllowMapping() { mappingAllowed = true; }
+    // Before many reads: the mapping is used only when a sample of the
+    // file's pages is in the page cache. Otherwise the reads go through
+    // pread, which the kernel reads ahead of; a page fault for each page
+    // not in memory would be several times slower.
+    void MapOnlyWhenCached();
 
     // Nothing read before is trusted any more.
     void Forget()
@@ -83,7 +88,7 @@ public:
     {
         // The common case first: nothing collected, the bytes in the mapping.
         const int64_t end = offset + static_cast<int64_t>(n);
-        if (pending.empty() && mapping && offset >= 0 && end <= fileLength && end <= kMapSpan)
+        if (pending.empty() && mapping && !bypassMapping && offset >= 0 && end <= fileLength && end <= kMapSpan)
             return mapping.get() + offset;
         return PeekSlow(offset, n);
     }
@@ -152,6 +157,8 @@ private:
     int64_t length = -1;
     int64_t fileLength = -1;
     bool mappingAllowed = false;
+    // The file is not in the page cache: reads leave the mapping alone.
+    bool bypassMapping = false;
     bool mappingTried = false;
     std::unique_ptr<unsigned char, Unmap> mapping;
     std::vector<Segment> pending;

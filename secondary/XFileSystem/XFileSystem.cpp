@@ -256,7 +256,10 @@ void XFileSystem::BeginCall()
 
 void XFileSystem::BeginBatch()
 {
-    ++batchDepth;
+    if (batchDepth++ == 0) {
+        hostIO.ForgetLength();
+        hostIO.MapOnlyWhenCached();
+    }
 }
 
 void XFileSystem::EndBatch()
