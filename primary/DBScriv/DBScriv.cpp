@@ -158,6 +158,7 @@ void DBScriv::LoadCategories() {
   damaged.clear();
   CategoryList->Clear();
   highestListedNote = 0;
+  XContainer::Batch batch(*categories);
   for (uint32_t i : AllIds(*categories)) {
     std::unique_ptr<NoteCategory> c(static_cast<NoteCategory*>(NewCategoryObject()));
     if (ReadOne(*categories, i, *c, true) != ReadOk) continue;
@@ -178,13 +179,21 @@ void DBScriv::LoadNotes(RECORDS_TRANSACTION& list, const std::vector<uint32_t>& 
     readFilter.keep = [s](const RecordedNote& head, const char16_t* page, uint32_t pageLength) {
       return s->Matches(head, page, pageLength);
     };
+    readFilter.skipPage = !s->LooksAtPage();
   }
+  // The notes are read as one batch of the store: its lock and indexes once.
+  XContainer::Batch batch(*notes);
   for (uint32_t id : ids) {
     std::unique_ptr<RecordedNote> n(static_cast<RecordedNote*>(NewNoteObject()));
     if (filter) n->readFilter = &readFilter;
     if (ReadOne(*notes, id, *n, false) != ReadOk) continue;
     n->readFilter = nullptr;
     if (n->readStopped) continue;
+    if (n->readAgain) {
+      // Kept by a filter that passed its page over: now the whole note.
+      n.reset(static_cast<RecordedNote*>(NewNoteObject()));
+      if (ReadOne(*notes, id, *n, false) != ReadOk) continue;
+    }
     list.elements.push_back(n.get());
     n.release();
   }
@@ -349,6 +358,7 @@ void DBScriv::SortByName() { RecordList->Sort(LessTitle); }
 void DBScriv::FindNotes(SearchNote criteria) {
   damaged.clear();
   RecordList->Clear();
+  XContainer::Batch batch(*notes);
   LoadNotes(*RecordList, AllIds(*notes), &criteria);
 }
 

@@ -92,6 +92,13 @@ uint32_t PayloadReader::Units(std::vector<char16_t>& buffer) {
   return n;
 }
 
+uint32_t PayloadReader::SkipUnits() {
+  const uint32_t n = Number();
+  Need(2ull * n);
+  if (n != 0) storage.Skip(2 * n);
+  return n;
+}
+
 void PayloadReader::Wide(StringXP<char16_t>& text) {
   // One buffer per thread serves every text read; a huge one is let go.
   thread_local std::vector<char16_t> buffer;
@@ -107,7 +114,7 @@ void PayloadReader::Block(VectorXP<unsigned char>& block) {
     return;
   }
   Need(n);
-  block.Resize(n);
+  block.ResizeForOverwrite(n);
   storage.Read(block.Data(), n);
 }
 
@@ -128,6 +135,6 @@ void AssignUnits(StringXP<char16_t>& text, const char16_t* units, uint32_t n) {
 
 void CopyBytes(VectorXP<unsigned char>& to, const VectorXP<unsigned char>& from) {
   if (&to == &from) return;
-  to.Resize(from.Count());
+  to.ResizeForOverwrite(from.Count());
   if (from.Count() != 0) std::memcpy(to.Data(), from.Data(), from.Count());
 }

@@ -50,6 +50,9 @@ class PayloadReader {
   // to text: it only ever grows (never zero-filled again) and holds the
   // units followed by a 0 unit. Returns the number of units.
   uint32_t Units(std::vector<char16_t>& buffer);
+  // Moves past a persisted wide string with the checks Units makes, without
+  // reading its units. Returns the number of units.
+  uint32_t SkipUnits();
   void Block(VectorXP<unsigned char>& bytes);
   // n raw bytes; fails when the record holds fewer.
   void Raw(void* data, uint32_t n);

@@ -10,10 +10,13 @@
 void RecordedNote::Read(XFSWrapper& storage) {
   PayloadReader in(storage);
   readStopped = false;
+  readAgain = false;
   categoryId = in.Number();
   in.Wide(title);
   uint32_t pageLength = 0;
-  if (readFilter)
+  if (readFilter && readFilter->skipPage)
+    in.SkipUnits();
+  else if (readFilter)
     pageLength = in.Units(readFilter->page);
   else
     in.Wide(text);
@@ -25,9 +28,13 @@ void RecordedNote::Read(XFSWrapper& storage) {
     e.second = in.Number();
   }
   if (readFilter) {
-    const char16_t* page = readFilter->page.data();
+    const char16_t* page = readFilter->skipPage ? nullptr : readFilter->page.data();
     if (!readFilter->keep(*this, page, pageLength)) {
       readStopped = true;
+      return;
+    }
+    if (readFilter->skipPage) {
+      readAgain = true;
       return;
     }
     AssignUnits(text, page, pageLength);

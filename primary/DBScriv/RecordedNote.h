@@ -55,15 +55,20 @@ class RecordedNote : public XContainer::XObject {
   // after its title, page and text-and-number list (everything the search
   // looks at). When keep rejects it, Read stops there, sets readStopped and
   // leaves text, files and attachments unread; a kept note is read whole.
+  // A filter that does not look at the page has it passed over unread (its
+  // clusters checked as a read checks them); a note it keeps is then left
+  // with readAgain set, to be read again without the filter.
   struct ReadFilter {
     // The test: the note with its title, times and text-and-number list,
-    // and its page as pageLength UTF-16 units.
+    // and its page as pageLength UTF-16 units (none when skipPage is set).
     std::function<bool(const RecordedNote& head, const char16_t* page, uint32_t pageLength)> keep;
+    bool skipPage = false;
     // The page of the note being read, reused from note to note.
     std::vector<char16_t> page;
   };
   ReadFilter* readFilter = nullptr;
   bool readStopped = false;
+  bool readAgain = false;
 };
 
 // The factory of the "notes" store: id 0, times now, everything else empty.

@@ -52,6 +52,8 @@ class PreparedSearch {
   // UTF-16 units): the search reads a page into a buffer of its own and
   // makes the note's text only for the notes it keeps.
   bool Matches(const RecordedNote& note, const char16_t* page, uint32_t pageLength);
+  // False when Matches never looks at the page (no text phrase).
+  bool LooksAtPage() const { return !textWords.items.empty(); }
   // The word test of one phrase's words on a text.
   struct Words {
     std::vector<std::u16string> items;

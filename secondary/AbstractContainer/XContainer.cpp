@@ -117,6 +117,16 @@ uint32_t XContainer::XObjectsList::FindIndex(uint32_t id)
 
 // ---- XContainer -----------------------------------------------------------------
 
+XContainer::Batch::Batch(XContainer& store) : storage(store.Storage())
+{
+    storage.BeginBatch();
+}
+
+XContainer::Batch::~Batch()
+{
+    storage.EndBatch();
+}
+
 XContainer::XContainer(const std::string& storeFolder, int32_t baseClusterSize)
     : folder(storeFolder), clusterSize(baseClusterSize)
 {
@@ -281,6 +291,7 @@ void XContainer::GetByName(StringXP<char> name, XObject& object)
 
 uint32_t XContainer::LoadAll(XObjectsList& list)
 {
+    Batch batch(*this);
     list.Clear();
     for (uint32_t i = 1; i <= Storage().Count(); ++i) {
         if (!Storage().OpenById(i))
@@ -294,6 +305,7 @@ uint32_t XContainer::LoadAll(XObjectsList& list)
 
 void XContainer::LoadByIds(XObjectsList& list, const std::vector<uint32_t>& ids)
 {
+    Batch batch(*this);
     list.Clear();
     for (uint32_t id : ids) {
         if (!Storage().OpenById(id))
@@ -306,6 +318,7 @@ void XContainer::LoadByIds(XObjectsList& list, const std::vector<uint32_t>& ids)
 
 void XContainer::Search(XObject::SObject& criteria, XObjectsList& list)
 {
+    Batch batch(*this);
     list.Clear();
     for (uint32_t i = 1; i <= Storage().Count(); ++i) {
         if (!Storage().OpenById(i))
@@ -320,6 +333,7 @@ void XContainer::Search(XObject::SObject& criteria, XObjectsList& list)
 
 void XContainer::SearchAmong(XObject::SObject& criteria, XObjectsList& list, std::vector<uint32_t> ids)
 {
+    Batch batch(*this);
     for (uint32_t id : ids) {
         if (!Storage().OpenById(id))
             continue;

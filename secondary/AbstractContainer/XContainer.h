@@ -70,6 +70,19 @@ public:
         XObjectsList& operator=(const XObjectsList&) = delete;
     };
 
+    // While it lives, the store's calls run as one batch of its storage
+    // directory (see XFSWrapper::BeginBatch): for reading many objects.
+    class Batch {
+    public:
+        explicit Batch(XContainer& store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        XFSWrapper& storage;
+    };
+
     typedef std::function<XObject*()> ObjectFactory;
     typedef std::function<bool(XObject&, XObject::SObject&)> MatchPredicate;
 

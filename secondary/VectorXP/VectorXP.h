@@ -96,6 +96,30 @@ class VectorXP {
     count = n;
   }
 
+  // Count := n exactly, for a caller that writes every element next: plain
+  // elements only, whose values are unspecified until written (nothing is
+  // zero-filled, which costs as much as the copy that follows).
+  template <typename U = T>
+  typename std::enable_if<std::is_trivially_copyable<U>::value>::type ResizeForOverwrite(uint32_t n) {
+    if (n == count) return;
+    if (n == 0) {
+      Release();
+      return;
+    }
+    if (data) {
+      T* p = static_cast<T*>(std::realloc(data, sizeof(T) * static_cast<std::size_t>(n)));
+      if (!p) {
+        Release();
+        vectorxp_detail::Fail(45, "Memory reallocation error");
+      }
+      data = p;
+    } else {
+      data = static_cast<T*>(std::malloc(sizeof(T) * static_cast<std::size_t>(n)));
+      if (!data) vectorxp_detail::Fail(65, "Memory allocation error");
+    }
+    count = n;
+  }
+
   T& At(uint32_t i) {
     if (i >= count) vectorxp_detail::Fail(154, "Can't access element outside of boundaries");
     return data[i];
@@ -136,8 +160,13 @@ class VectorXP {
     count = 0;
   }
   void CopyFrom(const VectorXP& other) {
-    Resize(other.count);
-    for (uint32_t k = 0; k < other.count; ++k) data[k] = other.data[k];
+    if constexpr (std::is_trivially_copyable<T>::value) {
+      ResizeForOverwrite(other.count);
+      if (other.count != 0) std::memcpy(static_cast<void*>(data), other.data, sizeof(T) * other.count);
+    } else {
+      Resize(other.count);
+      for (uint32_t k = 0; k < other.count; ++k) data[k] = other.data[k];
+    }
   }
 
   uint32_t count = 0;

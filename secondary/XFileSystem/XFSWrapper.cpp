@@ -51,25 +51,56 @@ XFSWrapper::~XFSWrapper()
     Unlock();
 }
 
+void XFSWrapper::Acquire()
+{
+    if (batchDepth == 0)
+        Lock(1);
+}
+
+bool XFSWrapper::Release()
+{
+    return batchDepth == 0 ? Unlock() : true;
+}
+
+void XFSWrapper::BeginBatch()
+{
+    if (batchDepth++ > 0)
+        return;
+    Lock(1);
+    host.BeginBatch();
+    ids.BeginBatch();
+}
+
+void XFSWrapper::EndBatch()
+{
+    if (batchDepth == 0 || --batchDepth > 0)
+        return;
+    ids.EndBatch();
+    host.EndBatch();
+    // An inner file left open inside the batch keeps the lock until its Close.
+    if (state == Closed)
+        Unlock();
+}
+
 void XFSWrapper::Abandon()
 {
     host.Close();
     state = Closed;
-    Unlock();
+    Release();
 }
 
 template <class Lookup, class Remember>
 bool XFSWrapper::OpenFound(Lookup lookup, int busyCode, Remember remember)
 {
-    Lock(1);
+    Acquire();
     try {
         const int32_t c = lookup();
         if (c == -1) {
-            Unlock();
+            Release();
             return false;
         }
         if (state != Closed) {
-            Unlock();
+            Release();
             throw busyCode;
         }
         host.Open(c);
@@ -107,7 +138,7 @@ bool XFSWrapper::MakeRoom(bool found, bool failIfExists)
     if (!found)
         return true;
     if (failIfExists) {
-        Unlock();
+        Release();
         return false;
     }
     Delete();
@@ -116,7 +147,7 @@ bool XFSWrapper::MakeRoom(bool found, bool failIfExists)
 
 bool XFSWrapper::CreateById(uint32_t id, uint32_t sizeHint, bool failIfExists)
 {
-    Lock(1);
+    Acquire();
     if (!MakeRoom(OpenById(id), failIfExists))
         return false;
     try {
@@ -134,7 +165,7 @@ bool XFSWrapper::CreateById(uint32_t id, uint32_t sizeHint, bool failIfExists)
 
 bool XFSWrapper::CreateByName(const char* name, uint32_t id, uint32_t sizeHint, bool failIfExists)
 {
-    Lock(1);
+    Acquire();
     if (!MakeRoom(OpenByName(name), failIfExists))
         return false;
     if (!MakeRoom(OpenById(id), failIfExists))
@@ -163,6 +194,16 @@ uint32_t XFSWrapper::Read(void* buffer, uint32_t length)
     }
 }
 
+uint32_t XFSWrapper::Skip(uint32_t length)
+{
+    try {
+        return host.Skip(length);
+    } catch (...) {
+        Abandon();
+        throw;
+    }
+}
+
 bool XFSWrapper::Write(const void* data, uint32_t length)
 {
     try {
@@ -184,7 +225,7 @@ bool XFSWrapper::Delete()
             const int32_t n = ids.Get(currentId, true);
             if ((n == -1 || names.RemoveAt(static_cast<uint32_t>(n))) && ids.Remove(currentId)) {
                 host.Free();
-                Unlock();
+                Release();
                 Close();
                 return true;
             }
@@ -195,7 +236,7 @@ bool XFSWrapper::Delete()
             const int32_t i = names.Find(currentName.c_str(), true);
             if ((i == -1 || ids.Remove(static_cast<uint32_t>(i))) && names.RemoveByName(currentName.c_str())) {
                 host.Free();
-                Unlock();
+                Release();
                 Close();
                 return true;
             }
@@ -210,7 +251,7 @@ bool XFSWrapper::Delete()
         Abandon();
         throw;
     }
-    Unlock();
+    Release();
     throw static_cast<int>(XFSW_NOTHING_OPEN);
 }
 
@@ -218,7 +259,7 @@ bool XFSWrapper::Close()
 {
     host.Close();
     state = Closed;
-    return Unlock();
+    return Release();
 }
 
 uint32_t XFSWrapper::Count()

@@ -35,6 +35,9 @@ public:
     bool OpenById(uint32_t id);
     bool OpenByName(const char* name);
     uint32_t Read(void* buffer, uint32_t length);
+    // Moves past length bytes of the open inner file as Read would (with the
+    // same checks and failures), without copying them.
+    uint32_t Skip(uint32_t length);
     bool Write(const void* data, uint32_t length);
     bool Delete();
     bool Close();
@@ -46,6 +49,14 @@ public:
     // Gives up the next id (Count() + 1) without an inner file: it is
     // recorded as removed, so the id after it comes next.
     void SkipId();
+
+    // A run of calls on many inner files, such as reading every note a list
+    // or a search loads: the lock is taken once for the whole run (not at
+    // every open) and released at its end, and what the store's indexes and
+    // the length of "fs" are is read once, not for every inner file. Batches
+    // nest; Close inside one leaves the lock to EndBatch.
+    void BeginBatch();
+    void EndBatch();
 
     // Every write of the store is first recorded by the journal (null: none).
     void AttachJournal(StoreJournal* journal);
@@ -70,6 +81,9 @@ private:
     // For a create, after an Open* call that found the file (found): false (lock released)
     // when the create must fail, else the old file is deleted to make room; true when not found.
     bool MakeRoom(bool found, bool failIfExists);
+    // The lock, taken and released here outside a batch only.
+    void Acquire();
+    bool Release();
 
     bool fresh; // a new store: its files were made
     int32_t currentCluster = -1;
@@ -79,4 +93,5 @@ private:
     XFileSystem host;
     XBinaryTree names;
     XIDBase ids;
+    int batchDepth = 0;
 };

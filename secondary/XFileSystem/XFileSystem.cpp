@@ -30,6 +30,8 @@ const char* const kFull = "Файловая система переполнен�
 const char* const kWriteFailed = "Запись в файл файловой системы не удалась";
 
 const int64_t kMaxOffset = std::numeric_limits<int32_t>::max();
+// How many clusters ahead a chain is fetched into the processor's cache.
+const int64_t kPrefetchClusters = 32;
 // The 16-bit "used" field must be able to count every byte of a cluster.
 const int64_t kMaxClusterData = std::numeric_limits<int16_t>::max();
 
@@ -162,6 +164,8 @@ void XFileSystem::AttachFile(StoreFile& file, std::vector<char>* ownBuffer, Batc
         ApplyMode(file.Stream(), ownBuffer);
     io.Attach(file.Stream(), Direct());
     io.Guard(Direct() ? &file : nullptr);
+    if (Direct() && &io == &hostIO)
+        io.AllowMapping();
     io.Forget();
 }
 
@@ -243,16 +247,36 @@ void XFileSystem::BeginCall()
         geometryState = Unchecked;
         liveHeadsKnown = false;
     }
-    hostIO.ForgetLength();
+    if (batchDepth == 0)
+        hostIO.ForgetLength();
     for (BatchedFile& s : stackIO)
         s.Forget();
     readAhead = 0;
+}
+
+void XFileSystem::BeginBatch()
+{
+    if (batchDepth++ == 0) {
+        hostIO.ForgetLength();
+        hostIO.MapOnlyWhenCached();
+    }
+}
+
+void XFileSystem::EndBatch()
+{
+    if (batchDepth > 0 && --batchDepth == 0)
+        hostIO.ForgetLength();
 }
 
 // The journal learns of every range of every file first, in one record
 // write; then the files get their writes.
 void XFileSystem::EndCall()
 {
+    bool any = hostIO.HasPending();
+    for (BatchedFile& s : stackIO)
+        any = any || s.HasPending();
+    if (!any)
+        return;
     bool ok = hostIO.PrepareAll();
     for (BatchedFile& s : stackIO)
         ok = ok && s.PrepareAll();
@@ -442,9 +466,11 @@ void XFileSystem::CheckClusterOffset(int64_t offset, uint8_t cls, int code, cons
 {
     if (cls > maximumClass || offset < 0)
         Fail(code, message, line);
-    const size_t size = HeaderSize + static_cast<size_t>(ClusterSize(cls));
+    const int64_t end = offset + HeaderSize + static_cast<int64_t>(ClusterSize(cls));
     // Bytes just read from the file need no measuring of it.
-    if (!hostIO.Covers(offset, size) && offset + static_cast<int64_t>(size) > HostLength())
+    const int64_t known = hostIO.KnownLength();
+    if (known >= 0 ? end > known && !hostIO.Covers(offset, static_cast<size_t>(end - offset))
+                   : !hostIO.Covers(offset, static_cast<size_t>(end - offset)) && end > HostLength())
         Fail(code, message, line);
 }
 
@@ -462,7 +488,10 @@ void XFileSystem::Close()
     firstOffset = -1;
     position = -1;
     currentStart = 0;
-    hostIO.Forget();
+    if (batchDepth == 0)
+        hostIO.Forget();
+    else
+        hostIO.ForgetWindow();
 }
 
 void XFileSystem::CheckOpen()
@@ -498,7 +527,10 @@ void XFileSystem::ReadChainHeader(ClusterHeader& header, int32_t offset, uint8_t
     // measured against "fs": both failures give the same code.
     if (offset < 0 || cls > maximumClass)
         Fail(XFS_NO_CLUSTER, kNoCluster, __LINE__);
-    ReadHeader(header, offset, ahead);
+    if (const unsigned char* p = hostIO.Peek(offset, HeaderSize))
+        header = DecodeHeader(p);
+    else
+        ReadHeader(header, offset, ahead);
     CheckClusterOffset(offset, cls, XFS_NO_CLUSTER, kNoCluster, __LINE__);
     if (header.cls != cls || header.used < 0 || static_cast<uint32_t>(header.used) > ClusterSize(cls))
         Fail(XFS_HEADER_DAMAGED, kHeaderDamaged, __LINE__);
@@ -825,6 +857,11 @@ uint32_t XFileSystem::Read(void* buffer, uint32_t length)
     return InCall([&] { return ReadAt(buffer, length); });
 }
 
+uint32_t XFileSystem::Skip(uint32_t length)
+{
+    return Read(nullptr, length);
+}
+
 uint32_t XFileSystem::ReadAt(void* bufferOut, uint32_t length)
 {
     unsigned char* buffer = static_cast<unsigned char*>(bufferOut);
@@ -833,37 +870,57 @@ uint32_t XFileSystem::ReadAt(void* bufferOut, uint32_t length)
     const int64_t pos = position;
     const int64_t want = std::min<int64_t>(length, std::max<int64_t>(0, total - pos));
     int64_t copied = 0;
+    // Where the cluster holding the next byte begins in the inner file (most
+    // often the current cluster: no division needed), and how many clusters
+    // the read needs after the one holding its first byte.
+    int64_t start = pos >= currentStart && pos - currentStart < d ? currentStart : (pos / d) * d;
+    const int64_t first = pos - start;
+    int64_t clustersAfter = want <= 0 || first + want <= d ? 0 : (first + want - 1) / d;
+    if (clustersAfter > 0 && currentStart == start)
+        PrefetchChain(std::min<int64_t>(clustersAfter, kPrefetchClusters));
     while (copied < want) {
-        const int64_t p = pos + copied;
-        const int64_t start = (p / d) * d;
         if (currentStart < start)
             Advance();
         if (currentStart != start)
             Fail(XFS_BROKEN_LINK, kBrokenLink, __LINE__);
-        const uint32_t o = static_cast<uint32_t>(p - start);
+        const uint32_t o = static_cast<uint32_t>(pos + copied - start);
         const uint32_t k = static_cast<uint32_t>(std::min<int64_t>(want - copied, d - o));
         // The cluster must hold every byte up to the length of the inner file.
         if (o + k > static_cast<uint32_t>(currentHeader.used))
             Fail(XFS_HEADER_DAMAGED, kHeaderDamaged, __LINE__);
         // The clusters this read still needs usually follow this one in
         // "fs": read them with it, headers included.
-        const int64_t after = want - copied - k;
-        const int64_t clusters = (after + d - 1) / d;
         readAhead = static_cast<size_t>(std::min<int64_t>(
-            BatchedFile::kMaxWindow, (d - o - k) + clusters * (HeaderSize + static_cast<int64_t>(d))));
-        ReadCurrentData(buffer + copied, o, k, readAhead);
+            BatchedFile::kMaxWindow, (d - o - k) + clustersAfter * (HeaderSize + static_cast<int64_t>(d))));
+        if (buffer)
+            ReadCurrentData(buffer + copied, o, k, readAhead);
+        else if (!hostIO.Holds(static_cast<int64_t>(currentOffset) + HeaderSize + o, k))
+            Fail(XFS_NO_CLUSTER, kNoCluster, __LINE__);
         copied += k;
+        start += d;
+        --clustersAfter;
     }
     // Bytes asked for beyond the end of the inner file come back as zeros.
-    if (want < length)
+    if (want < length && buffer)
         std::memset(buffer + want, 0, static_cast<size_t>(length - want));
     const int64_t end = pos + length;
     if (end >= total) {
         position = -2;
     } else {
         position = static_cast<int32_t>(end);
-        if (end % d == 0 && currentHeader.next != -1)
+        if (static_cast<uint32_t>(end) % d == 0 && currentHeader.next != -1)
             Advance();
     }
     return length;
+}
+
+// A chain's clusters mostly lie one after another in "fs": the headers a
+// read is about to step onto are asked for at once, so that they arrive
+// together instead of one after the other. Only a hint: nothing is read.
+void XFileSystem::PrefetchChain(int64_t clusters)
+{
+    const int64_t step = HeaderSize + static_cast<int64_t>(ClusterSize(firstHeader.cls));
+    if (const unsigned char* p = hostIO.Peek(currentOffset, static_cast<size_t>(step * (clusters + 1))))
+        for (int64_t i = 1; i <= clusters; ++i)
+            __builtin_prefetch(p + i * step);
 }

@@ -67,6 +67,9 @@ public:
     bool Open(int32_t firstOffset);
     void Close();
     uint32_t Read(void* buffer, uint32_t length);
+    // Moves the position on as Read would, checking every cluster it steps
+    // onto as Read checks it, without copying the bytes.
+    uint32_t Skip(uint32_t length);
     bool Write(const void* data, uint32_t length);
     bool Free();
 
@@ -77,6 +80,12 @@ public:
     // without writing anything, so that a caller can check before it
     // changes anything else.
     void CheckFree();
+
+    // Between BeginBatch and EndBatch (which nest) the store is read by one
+    // caller holding its lock: the length of "fs" is measured once, not in
+    // every call.
+    void BeginBatch();
+    void EndBatch();
 
     // Every write from now on is recorded by the journal first (the
     // flushing and unbuffered modes only; the others write without one).
@@ -138,10 +147,12 @@ private:
     void CheckClusterOffset(int64_t offset, uint8_t cls, int code, const char* message, unsigned line);
     void ReadChainHeader(ClusterHeader& header, int32_t offset, uint8_t cls, size_t ahead = 0);
     void Advance();
+    void PrefetchChain(int64_t clusters);
     void ChainNew();
     void CheckOpen();
     bool OpenAt(int32_t offset);
     bool WriteAt(const void* data, uint32_t length);
+    // buffer null: Skip.
     uint32_t ReadAt(void* buffer, uint32_t length);
 
     int32_t baseClusterSize;
@@ -177,4 +188,5 @@ private:
     std::function<std::vector<int32_t>()> liveFileSource;
     std::vector<int32_t> liveHeads;
     bool liveHeadsKnown = false;
+    int batchDepth = 0;
 };

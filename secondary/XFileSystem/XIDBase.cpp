@@ -45,14 +45,47 @@ void XIDBase::Refresh()
     removed.Refresh();
 }
 
+void XIDBase::BeginBatch()
+{
+    inBatch = true;
+    cached = false;
+}
+
+void XIDBase::EndBatch()
+{
+    inBatch = false;
+    cached = false;
+    std::vector<unsigned char>().swap(copy);
+}
+
+bool XIDBase::LoadBatchCopy()
+{
+    if (!inBatch)
+        return false;
+    if (!cached) {
+        Refresh();
+        const int64_t length = records.Length();
+        if (length < 0)
+            return false;
+        copy.resize(static_cast<size_t>(length));
+        if (length > 0 && !records.ReadAt(0, copy.data(), copy.size()))
+            return false;
+        cached = true;
+    }
+    return true;
+}
+
 void XIDBase::Write(StoreFile& file, int64_t offset, const void* data, size_t n)
 {
+    cached = false;
     if (!file.WriteAt(offset, data, n))
         throw static_cast<int>(XFS_WRITE_FAILED);
 }
 
 uint32_t XIDBase::RecordCount()
 {
+    if (LoadBatchCopy())
+        return static_cast<uint32_t>(copy.size() / RecordSize);
     Refresh();
     const int64_t length = records.Length();
     return length < 0 ? 0 : static_cast<uint32_t>(length / RecordSize);
@@ -133,9 +166,15 @@ int32_t XIDBase::Get(uint32_t id, bool wantNode)
     // can be read, so the read itself is the count check.
     if (id == 0)
         return -1;
+    const int64_t at = static_cast<int64_t>(id - 1) * RecordSize;
+    if (LoadBatchCopy()) {
+        if (at + RecordSize > static_cast<int64_t>(copy.size()))
+            return -1;
+        return le::GetS32(copy.data() + at + (wantNode ? 8 : 0));
+    }
     Refresh();
     unsigned char b[RecordSize];
-    if (!records.ReadAt(static_cast<int64_t>(id - 1) * RecordSize, b, RecordSize))
+    if (!records.ReadAt(at, b, RecordSize))
         return -1;
     return le::GetS32(b + (wantNode ? 8 : 0));
 }
@@ -166,8 +205,13 @@ bool XIDBase::Remove(uint32_t id)
 
 bool XIDBase::IsTorn(uint32_t id)
 {
-    Refresh();
-    const int64_t length = records.Length();
+    int64_t length = 0;
+    if (LoadBatchCopy()) {
+        length = static_cast<int64_t>(copy.size());
+    } else {
+        Refresh();
+        length = records.Length();
+    }
     return length > 0 && length % RecordSize != 0 && static_cast<int64_t>(id) == length / RecordSize + 1;
 }
 

@@ -46,6 +46,11 @@ public:
 
     void AttachJournal(StoreJournal* journal);
 
+    // Between BeginBatch and EndBatch "xidbata" is read once and lookups
+    // are answered from that copy; any write lets it go.
+    void BeginBatch();
+    void EndBatch();
+
 private:
     void Refresh();
     int32_t ReadFreeCount();
@@ -54,6 +59,12 @@ private:
     void WriteRecord(uint32_t id, int32_t firstOffset, int32_t nodeOffset, int32_t active);
     void Write(StoreFile& file, int64_t offset, const void* data, size_t n);
 
+    // The batch's copy of "xidbata" (while cached).
+    bool LoadBatchCopy();
+
     StoreFile records;
     StoreFile removed;
+    bool inBatch = false;
+    bool cached = false;
+    std::vector<unsigned char> copy;
 };

@@ -11,7 +11,10 @@
 #include "primary/DBScriv/TextFold.h"
 #include "secondary/XFunc/GapParser.h"
 #include "secondary/XFunc/XFunc.h"
+#include "secondary/XFileSystem/XFileSystem.h"
+#include "secondary/XFileSystem/XIDBase.h"
 #include "tests/primary/DBScriv/BookFixture.h"
+#include "tests/primary/DBScriv/BookImage.h"
 
 namespace {
 
@@ -296,6 +299,65 @@ TEST_F(BookTest, FoundNotesCarryTheirPicturesAndAttachments) {
     EXPECT_EQ(std::u16string(n.attachments[0].first.c_str()), u"a");
     EXPECT_FALSE(n.readStopped);
   }
+}
+
+// A search that looks at titles only passes the pages over, yet checks every
+// cluster header of a page it passes: a note whose page chain is broken is
+// reported as damaged, not found or left out quietly; the notes it keeps
+// come back whole, pages and pictures, however long their pages are.
+TEST_F(BookTest, TitleSearchChecksThePagesItPassesOver) {
+  Open();
+  AddCategory(u"A");
+  std::u16string page;
+  while (page.size() < 4000) page += u"<p>page words</p>";
+  AddNote(1, u"first kept", page + u"1");   // note 1
+  AddNote(1, u"passed over", page + u"2");  // note 2: its chain is broken below
+  {
+    std::unique_ptr<RecordedNote> n(static_cast<RecordedNote*>(NewNoteObject()));
+    n->categoryId = 1;
+    n->title = StringXP<char16_t>(u"kept too");
+    n->text = StringXP<char16_t>(page + u"3");
+    RecordedNote::File f;
+    f.first = StringXP<char16_t>(u"0.png");
+    f.second.Resize(3000);
+    for (uint32_t i = 0; i < 3000; ++i) f.second.At(i) = static_cast<unsigned char>(i * 7);
+    n->files.push_back(f);
+    CurrentDB->AddNote(n.get());  // note 3
+  }
+  SearchNote c;
+  c.titlePhrase = StringXP<char16_t>(u"kept");
+  CurrentDB->FindNotes(c);
+  ASSERT_EQ(RecordList->GetIds(), (Ids{1, 3}));
+  EXPECT_TRUE(CurrentDB->DamagedRecords().empty());
+  EXPECT_EQ(std::u16string(RecordList->At(0).text.c_str()), page + u"1");
+  EXPECT_EQ(std::u16string(RecordList->At(1).text.c_str()), page + u"3");
+  ASSERT_EQ(RecordList->At(1).files.size(), 1u);
+  ASSERT_EQ(RecordList->At(1).files[0].second.Count(), 3000u);
+  EXPECT_EQ(RecordList->At(1).files[0].second.At(2999), static_cast<unsigned char>(2999 * 7));
+  Close();
+
+  // The fourth cluster of note 2 (inside its page) gets another class: the
+  // chain no longer holds. Its first cluster comes from the id index.
+  const bookimage::Bytes index = bookimage::ReadFile(book + "/notes/xidbata");
+  ASSERT_GE(index.size(), 2 * XIDBase::RecordSize);
+  const unsigned char* record = index.data() + XIDBase::RecordSize;
+  const std::string fs = book + "/notes/fs";
+  bookimage::Bytes bytes = bookimage::ReadFile(fs);
+  int64_t at = static_cast<int32_t>(record[0] | record[1] << 8 | record[2] << 16 | static_cast<uint32_t>(record[3]) << 24);
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_GE(at, 0);
+    at = XFileSystem::DecodeHeader(bytes.data() + at).next;
+  }
+  ASSERT_GE(at, 0);
+  ASSERT_LT(static_cast<size_t>(at) + XFileSystem::HeaderSize, bytes.size());
+  bytes[static_cast<size_t>(at) + 2] ^= 1;
+  bookimage::WriteFile(fs, bytes);
+
+  Open();
+  CurrentDB->FindNotes(c);
+  EXPECT_EQ(RecordList->GetIds(), (Ids{1, 3}));
+  ASSERT_EQ(CurrentDB->DamagedRecords().size(), 1u);
+  EXPECT_EQ(CurrentDB->DamagedRecords()[0].id, 2u);
 }
 
 TEST_F(BookTest, FindInResultsSkipsDeletedNotes) {

@@ -1,6 +1,7 @@
 // Tests of the per-call reads and collected writes of a store file: random
 // overlapping writes and reads against a plain byte model, through the
-// descriptor and through the stream, and the file after Flush.
+// descriptor (also with the read-only mapping), through the stream, and the
+// file after Flush.
 #include "secondary/XFileSystem/BatchedFile.h"
 #include "tests/secondary/XFileSystem/StoreTestUtil.h"
 
@@ -12,7 +13,12 @@ using namespace storetest;
 
 TEST(BatchedFile, ReadsSeeCollectedWritesAndFlushLeavesTheSameBytes)
 {
-    for (bool direct : {true, false}) {
+    struct Mode {
+        bool direct;
+        bool mapped;
+    };
+    for (Mode mode : {Mode{true, false}, Mode{false, false}, Mode{true, true}}) {
+        const bool direct = mode.direct;
         TempFolder t;
         const std::string path = t.Path() + "/f";
         WriteBytes(path, Pattern(3000, 5));
@@ -21,9 +27,13 @@ TEST(BatchedFile, ReadsSeeCollectedWritesAndFlushLeavesTheSameBytes)
         ASSERT_NE(f, nullptr);
         BatchedFile b;
         b.Attach(f, direct);
-        std::mt19937 rng(direct ? 7 : 8);
+        if (mode.mapped)
+            b.AllowMapping();
+        std::mt19937 rng(direct ? (mode.mapped ? 9 : 7) : 8);
         for (int call = 0; call < 60; ++call) {
             b.Forget();
+            if (mode.mapped && call % 2 == 1)
+                b.MapOnlyWhenCached();
             ASSERT_EQ(b.Length(), static_cast<int64_t>(model.size()));
             for (int op = 0; op < 40; ++op) {
                 // Offsets reach a little past the end, so writes also extend the file.
@@ -45,6 +55,11 @@ TEST(BatchedFile, ReadsSeeCollectedWritesAndFlushLeavesTheSameBytes)
                         << "call " << call << " op " << op << " at " << at << " n " << n;
                     if (inside) {
                         ASSERT_TRUE(std::equal(got.begin(), got.end(), model.begin() + static_cast<long>(at)));
+                    }
+                    // Bytes looked at in place are the same as those read.
+                    if (const unsigned char* p = b.Peek(static_cast<int64_t>(at), n)) {
+                        ASSERT_TRUE(inside) << "call " << call << " op " << op;
+                        ASSERT_TRUE(std::equal(got.begin(), got.end(), p));
                     }
                 }
             }

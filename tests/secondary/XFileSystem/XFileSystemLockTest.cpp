@@ -156,3 +156,40 @@ TEST(ControlAccess, StorageDirectoryHoldsTheLockWhileAnInnerFileIsOpen)
     EXPECT_EQ(Join(child), 0);
     EXPECT_EQ(FileSize(store + "lock"), 0);
 }
+
+// A batch of reads takes the lock once and holds it from its first call to
+// its end, between the inner files it opens and closes; an inner file still
+// open when the batch ends keeps the lock until it is closed.
+TEST(ControlAccess, StorageDirectoryHoldsTheLockForAWholeBatch)
+{
+    TempFolder t;
+    const std::string store = t.Sub("notes");
+    WriteBytes(store + "lock", Bytes());
+    XFSWrapper w(store.c_str(), 2, 0, 666, 0);
+    for (uint32_t id = 1; id <= 3; ++id) {
+        ASSERT_TRUE(w.CreateById(id, 0, true));
+        w.Write("note", 4);
+        w.Close();
+    }
+    ControlAccess other((store + "lock").c_str(), 0);
+    w.BeginBatch();
+    EXPECT_TRUE(w.IsLocked());
+    EXPECT_FALSE(other.Lock(0));
+    for (uint32_t id = 1; id <= 3; ++id) {
+        ASSERT_TRUE(w.OpenById(id));
+        char b[5] = {};
+        w.Read(b, 4);
+        EXPECT_STREQ(b, "note");
+        w.Close();
+        EXPECT_TRUE(w.IsLocked());
+        EXPECT_FALSE(other.Lock(0));
+    }
+    ASSERT_TRUE(w.OpenById(2));
+    w.EndBatch();
+    EXPECT_TRUE(w.IsLocked());
+    EXPECT_FALSE(other.Lock(0));
+    w.Close();
+    EXPECT_FALSE(w.IsLocked());
+    EXPECT_TRUE(other.Lock(0));
+    EXPECT_TRUE(other.Unlock());
+}
