@@ -50,6 +50,30 @@ void RunScriptQuietly(wxWebView* view, const std::string& js) {
     webkit_web_view_evaluate_javascript(wk, js.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
+// Hands every message a page script posts to window.webkit.messageHandlers.<name> to
+// receive, as text. The handler is registered with the view's content manager straight away:
+// unlike wx's own registration, which also runs a script in the page and waits for the page
+// process to answer, this does not hold up the window that is being built.
+void ListenToScripts(wxWebView* view, const char* name, std::function<void(const std::string&)> receive) {
+  WebKitWebView* wk = WebKitOf(view);
+  if (!wk) return;
+  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(wk);
+  using Receiver = std::function<void(const std::string&)>;
+  g_signal_connect_data(
+      manager, (std::string("script-message-received::") + name).c_str(),
+      G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+        JSCValue* value = webkit_javascript_result_get_js_value(result);
+        char* text = value ? jsc_value_to_string(value) : nullptr;
+        if (!text) return;
+        std::string message(text);
+        g_free(text);
+        (*static_cast<Receiver*>(data))(message);
+      }),
+      new Receiver(std::move(receive)),
+      +[](gpointer data, GClosure*) { delete static_cast<Receiver*>(data); }, GConnectFlags(0));
+  webkit_user_content_manager_register_script_message_handler(manager, name);
+}
+
 std::string JsQuote(const wxString& text) {
   std::string out = "'";
   for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
@@ -576,7 +600,6 @@ class HtmlEditorPeer : public EditorPeer {
       Exec("underline");
       return true;
     });
-    view->AddScriptMessageHandler("scriv");
     view->AddUserScript(ToWx(EditorScript(!edit.BrowseMode())), wxWEBVIEW_INJECT_AT_DOCUMENT_END);
     std::weak_ptr<int> alive = alive_;
     view->Bind(wxEVT_WEBVIEW_NAVIGATING, [this, alive](wxWebViewEvent& e) {
@@ -597,9 +620,8 @@ class HtmlEditorPeer : public EditorPeer {
     };
     view->Bind(wxEVT_WEBVIEW_LOADED, loaded);
     view->Bind(wxEVT_WEBVIEW_ERROR, loaded);
-    view->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, [this, alive](wxWebViewEvent& e) {
+    ListenToScripts(view, "scriv", [this, alive](const std::string& message) {
       if (alive.expired()) return;
-      const std::string message = FromWx(e.GetString());
       const size_t cut = message.find('\n');
       const std::string m = message.substr(0, cut);
       // A message of a document the editor no longer holds is old news.
