@@ -3,6 +3,7 @@
 #include "platform/ui/Forms.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/EventLoop.h"
@@ -442,17 +443,24 @@ void TForm::ComposeInto(TBitmap& image, const TWinControl& parent, int ox, int o
       const TImage* img = static_cast<const TImage*>(c);
       const TBitmap* pic = img->Picture()->Bitmap();
       if (pic->Empty()) continue;
+      // The picture's column for every column of the control, and its row for every row.
       const bool stretch = img->Stretch();
+      auto source = [stretch](int at, int size, int picSize) {
+        int s = stretch ? static_cast<int>(static_cast<long long>(at) * picSize / std::max(1, size)) : at;
+        return s < picSize ? s : -1;
+      };
+      std::vector<int> columns(static_cast<size_t>(rect.Width()));
+      for (int i = 0; i < rect.Width(); ++i) columns[i] = source(i, rect.Width(), pic->Width());
+      const TColor* picPixels = pic->Pixels().data();
+      TColor* pixels = image.Pixels().data();
       ForEachInsideSpan(*c, rect, area, [&](int y, int x1, int x2) {
-        int sy = y - rect.Top;
-        if (stretch)
-          sy = static_cast<int>(static_cast<long long>(sy) * pic->Height() / std::max(1, rect.Height()));
-        if (sy >= pic->Height()) return;
+        const int sy = source(y - rect.Top, rect.Height(), pic->Height());
+        if (sy < 0) return;
+        const TColor* from = picPixels + static_cast<size_t>(sy) * pic->Width();
+        TColor* to = pixels + static_cast<size_t>(y) * image.Width();
         for (int x = x1; x < x2; ++x) {
-          int sx = x - rect.Left;
-          if (stretch)
-            sx = static_cast<int>(static_cast<long long>(sx) * pic->Width() / std::max(1, rect.Width()));
-          if (sx < pic->Width()) image.SetPixel(x, y, pic->Pixel(sx, sy));
+          const int sx = columns[x - rect.Left];
+          if (sx >= 0) to[x] = from[sx] & 0xFFFFFF;
         }
       });
     } else if (kind == platform::Kind::Panel || kind == platform::Kind::ScrollBox ||
