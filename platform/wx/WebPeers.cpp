@@ -394,7 +394,8 @@ void SaveAs(wxWebView* view, const std::string& shownPath) {
 
 class WebBrowserPeer : public BrowserPeer {
  public:
-  explicit WebBrowserPeer(TCppWebBrowser& browser) : browser_(browser) {
+  // showLocation: the view shows the address the model holds (else the caller loads one).
+  WebBrowserPeer(TCppWebBrowser& browser, bool showLocation) : browser_(browser) {
     wxWebView* view = MakeView(browser);
     if (!view) return;
     view->EnableContextMenu(false);
@@ -458,7 +459,7 @@ class WebBrowserPeer : public BrowserPeer {
       loading_ = false;
       Flush();
     });
-    if (!browser.LocationURL().empty()) Load(browser.LocationURL());
+    if (showLocation && !browser.LocationURL().empty()) Load(browser.LocationURL());
   }
 
   ~WebBrowserPeer() override {
@@ -589,7 +590,8 @@ int ExecFontSize(int points) {
 
 class HtmlEditorPeer : public EditorPeer {
  public:
-  explicit HtmlEditorPeer(TDHTMLEdit& edit) : edit_(edit) {
+  // html: the document the model holds.
+  HtmlEditorPeer(TDHTMLEdit& edit, const std::u16string& html) : edit_(edit) {
     wxWebView* view = MakeView(edit);
     if (!view) return;
     view->EnableContextMenu(false);
@@ -643,11 +645,6 @@ class HtmlEditorPeer : public EditorPeer {
       }
       Poke();
     });
-    std::u16string html;
-    try {
-      html = edit.DocumentHTML();  // the model's own copy: the peer is not installed yet
-    } catch (...) {
-    }
     SetDocumentHTML(html);
   }
 
@@ -693,7 +690,8 @@ class HtmlEditorPeer : public EditorPeer {
   wxWindow* NativeWindow() const { return View(); }
   void ClearDirty() override { dirty_ = false; }
 
-  void NewDocument() override { SetDocumentHTML(u"<html><head></head><body></body></html>"); }
+  static constexpr const char16_t* kNewDocument = u"<html><head></head><body></body></html>";
+  void NewDocument() override { SetDocumentHTML(kNewDocument); }
 
   void ExecCommand(int command, int option) override {
     (void)option;
@@ -812,22 +810,126 @@ class HtmlEditorPeer : public EditorPeer {
   wxWeakRef<FindBar> findBar_;
 };
 
+// Making a web view takes tens of milliseconds, and the first one also sets up WebKit's
+// drawing in this process (about 0.2 s): a window that shows its views only later is not
+// held back by them. Each view is made when the program first needs it, or in an idle moment
+// once the window it stands in has been drawn for the first time, whichever comes first.
+struct PendingView {
+  std::weak_ptr<int> alive;
+  std::function<void()> make;
+  gulong handler = 0;
+};
+
+gboolean MakeWhenIdle(gpointer data) {
+  PendingView* p = static_cast<PendingView*>(data);
+  if (!p->alive.expired()) p->make();
+  return G_SOURCE_REMOVE;
+}
+
+gboolean FirstDrawn(GtkWidget* widget, cairo_t*, gpointer data) {
+  PendingView* p = static_cast<PendingView*>(data);
+  PendingView* later = new PendingView{p->alive, p->make, 0};
+  g_signal_handler_disconnect(widget, p->handler);  // frees p
+  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &MakeWhenIdle, later,
+                  [](gpointer d) { delete static_cast<PendingView*>(d); });
+  return FALSE;
+}
+
+void MakeOnceDrawn(TControl& control, std::weak_ptr<int> alive, std::function<void()> make) {
+  FormPeer* form = PeerOfForm(control.ParentForm());
+  wxFrame* frame = form ? form->Frame() : nullptr;
+  GtkWidget* top = frame ? static_cast<GtkWidget*>(frame->GetHandle()) : nullptr;
+  if (!top) return;
+  PendingView* pending = new PendingView{std::move(alive), std::move(make), 0};
+  pending->handler = g_signal_connect_data(
+      top, "draw", G_CALLBACK(&FirstDrawn), pending,
+      [](gpointer data, GClosure*) { delete static_cast<PendingView*>(data); }, G_CONNECT_AFTER);
+}
+
+class LaterBrowserPeer : public BrowserPeer {
+ public:
+  explicit LaterBrowserPeer(TCppWebBrowser& browser) : browser_(browser) {
+    MakeOnceDrawn(browser, alive_, [this] { Made(); });
+  }
+  ~LaterBrowserPeer() override { alive_.reset(); }
+  void Changed(Prop what) override {
+    if (real_) real_->Changed(what);
+  }
+  void NavigationRequested(const std::string& url) override { Made().NavigationRequested(url); }
+  void Load(const std::string& url) override {
+    if (!real_) real_ = std::make_unique<WebBrowserPeer>(browser_, false);
+    real_->Load(url);
+  }
+  void ExecWB(int command, int option) override { Made().ExecWB(command, option); }
+  wxWindow* NativeWindow() { return Made().NativeWindow(); }
+
+ private:
+  WebBrowserPeer& Made() {
+    if (!real_) real_ = std::make_unique<WebBrowserPeer>(browser_, true);
+    return *real_;
+  }
+  TCppWebBrowser& browser_;
+  std::unique_ptr<WebBrowserPeer> real_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+class LaterEditorPeer : public EditorPeer {
+ public:
+  explicit LaterEditorPeer(TDHTMLEdit& edit) : edit_(edit) {
+    MakeOnceDrawn(edit, alive_, [this] { Made(); });
+  }
+  ~LaterEditorPeer() override { alive_.reset(); }
+  void Changed(Prop what) override {
+    if (real_) real_->Changed(what);
+  }
+  // Until the view is made, the document is kept here as it was set, unchanged.
+  bool GetDocumentHTML(std::u16string& html) override { return Made().GetDocumentHTML(html); }
+  void SetDocumentHTML(const std::u16string& html) override {
+    if (real_)
+      real_->SetDocumentHTML(html);
+    else
+      html_ = html;
+  }
+  bool IsDirty() override { return real_ && real_->IsDirty(); }
+  void ClearDirty() override {
+    if (real_) real_->ClearDirty();
+  }
+  void NewDocument() override {
+    if (real_)
+      real_->NewDocument();
+    else
+      html_ = HtmlEditorPeer::kNewDocument;
+  }
+  void ExecCommand(int command, int option) override { Made().ExecCommand(command, option); }
+  wxWindow* NativeWindow() { return Made().NativeWindow(); }
+
+ private:
+  HtmlEditorPeer& Made() {
+    if (!real_) real_ = std::make_unique<HtmlEditorPeer>(edit_, html_);
+    return *real_;
+  }
+  TDHTMLEdit& edit_;
+  std::u16string html_;
+  std::unique_ptr<HtmlEditorPeer> real_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
 }  // namespace
 
 std::string LastPrintPreviewPdf() { return LastPreview(); }
 
 wxWindow* WebPeerWindow(Peer* peer) {
-  if (auto* browser = dynamic_cast<WebBrowserPeer*>(peer)) return browser->NativeWindow();
-  if (auto* editor = dynamic_cast<HtmlEditorPeer*>(peer)) return editor->NativeWindow();
+  if (auto* browser = dynamic_cast<LaterBrowserPeer*>(peer)) return browser->NativeWindow();
+  if (auto* editor = dynamic_cast<LaterEditorPeer*>(peer)) return editor->NativeWindow();
   return nullptr;
 }
 
 std::unique_ptr<Peer> CreateWebPeer(TComponent& component) {
   switch (component.Kind()) {
     case Kind::WebBrowser:
-      return std::make_unique<WebBrowserPeer>(static_cast<TCppWebBrowser&>(component));
+      return std::make_unique<LaterBrowserPeer>(static_cast<TCppWebBrowser&>(component));
     case Kind::HtmlEditor:
-      return std::make_unique<HtmlEditorPeer>(static_cast<TDHTMLEdit&>(component));
+      return std::make_unique<LaterEditorPeer>(static_cast<TDHTMLEdit&>(component));
     default:
       return nullptr;
   }
