@@ -846,42 +846,48 @@ void MakeOnceDrawn(TControl& control, std::weak_ptr<int> alive, std::function<vo
       [](gpointer data, GClosure*) { delete static_cast<PendingView*>(data); }, G_CONNECT_AFTER);
 }
 
-class LaterBrowserPeer : public BrowserPeer {
+// The view of Real, made through Make() when MakeOnceDrawn says or when first needed.
+template <typename Real, typename Interface>
+class LaterPeer : public Interface {
  public:
-  explicit LaterBrowserPeer(TCppWebBrowser& browser) : browser_(browser) {
-    MakeOnceDrawn(browser, alive_, [this] { Made(); });
-  }
-  ~LaterBrowserPeer() override { alive_.reset(); }
+  ~LaterPeer() override { alive_.reset(); }
   void Changed(Prop what) override {
     if (real_) real_->Changed(what);
   }
+  wxWindow* NativeWindow() { return Made().NativeWindow(); }
+
+ protected:
+  explicit LaterPeer(TControl& control) { MakeOnceDrawn(control, alive_, [this] { Made(); }); }
+  virtual std::unique_ptr<Real> Make() = 0;
+  Real& Made() {
+    if (!real_) real_ = Make();
+    return *real_;
+  }
+  std::unique_ptr<Real> real_;
+
+ private:
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+class LaterBrowserPeer : public LaterPeer<WebBrowserPeer, BrowserPeer> {
+ public:
+  explicit LaterBrowserPeer(TCppWebBrowser& browser) : LaterPeer(browser), browser_(browser) {}
   void NavigationRequested(const std::string& url) override { Made().NavigationRequested(url); }
   void Load(const std::string& url) override {
+    // The view made for this load shows it, not the address the model held before.
     if (!real_) real_ = std::make_unique<WebBrowserPeer>(browser_, false);
     real_->Load(url);
   }
   void ExecWB(int command, int option) override { Made().ExecWB(command, option); }
-  wxWindow* NativeWindow() { return Made().NativeWindow(); }
 
  private:
-  WebBrowserPeer& Made() {
-    if (!real_) real_ = std::make_unique<WebBrowserPeer>(browser_, true);
-    return *real_;
-  }
+  std::unique_ptr<WebBrowserPeer> Make() override { return std::make_unique<WebBrowserPeer>(browser_, true); }
   TCppWebBrowser& browser_;
-  std::unique_ptr<WebBrowserPeer> real_;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
-class LaterEditorPeer : public EditorPeer {
+class LaterEditorPeer : public LaterPeer<HtmlEditorPeer, EditorPeer> {
  public:
-  explicit LaterEditorPeer(TDHTMLEdit& edit) : edit_(edit) {
-    MakeOnceDrawn(edit, alive_, [this] { Made(); });
-  }
-  ~LaterEditorPeer() override { alive_.reset(); }
-  void Changed(Prop what) override {
-    if (real_) real_->Changed(what);
-  }
+  explicit LaterEditorPeer(TDHTMLEdit& edit) : LaterPeer(edit), edit_(edit) {}
   // Until the view is made, the document is kept here as it was set, unchanged.
   bool GetDocumentHTML(std::u16string& html) override { return Made().GetDocumentHTML(html); }
   void SetDocumentHTML(const std::u16string& html) override {
@@ -901,17 +907,11 @@ class LaterEditorPeer : public EditorPeer {
       html_ = HtmlEditorPeer::kNewDocument;
   }
   void ExecCommand(int command, int option) override { Made().ExecCommand(command, option); }
-  wxWindow* NativeWindow() { return Made().NativeWindow(); }
 
  private:
-  HtmlEditorPeer& Made() {
-    if (!real_) real_ = std::make_unique<HtmlEditorPeer>(edit_, html_);
-    return *real_;
-  }
+  std::unique_ptr<HtmlEditorPeer> Make() override { return std::make_unique<HtmlEditorPeer>(edit_, html_); }
   TDHTMLEdit& edit_;
   std::u16string html_;
-  std::unique_ptr<HtmlEditorPeer> real_;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace
