@@ -735,13 +735,8 @@ int WindowCommand(const std::vector<std::string>& args) {
       SleepMs(50);
       Type(kind == 0 ? titleWord : pageWord);
       std::set<Window> withDialog = Existing();
-      // "All categories". Its warning box opens while the button is down and takes the
-      // release of a quick click (the choice stays unmade then), so the button is held until
-      // the box is answered with Enter, as a user can do.
-      MoveTo(dialog.x + 34, dialog.y + 188 + 26 + 10);
-      XSync(dpy, False);
-      XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
-      XFlush(dpy);
+      // "All categories": a click; its warning box opens and is answered with Enter.
+      Click(dialog.x + 34, dialog.y + 188 + 26 + 10, 30);
       Window warning = 0;
       for (double e = NowMs() + 10000; NowMs() < e && !warning; SleepMs(20))
         warning = FindShown(anyPattern, withDialog, nullptr);
@@ -751,9 +746,6 @@ int WindowCommand(const std::vector<std::string>& args) {
       Chord({XK_Return});
       for (double e = NowMs() + 10000; NowMs() < e && Viewable(warning, nullptr); SleepMs(20)) {
       }
-      SleepMs(100);
-      XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
-      XFlush(dpy);
       SleepMs(300);
       const int fx = dialog.x + 350 + 55, fy = dialog.y + 60 + 12;  // Find
       MoveTo(fx, fy);

@@ -49,10 +49,9 @@ server; the time runs from the click (on the tab, or on Find in the Global Find 
 categories chosen, opened from the Edit menu) until the screen shows the page area as it
 settles (taken in a first, untimed round; the browser's scroll bar, which fades out seconds
 later, is left out). The tab figure alternates between the first two categories, so that each
-click loads a category anew; each search starts from the second category's list. The dialogs
-open beneath the content window, and a quick click on "All categories" leaves it unchosen (see
-Findings): the benchmark lifts the dialogs to the top and holds the button down until the
-warning is answered. Milliseconds: median (min–max).
+click loads a category anew; each search starts from the second category's list; "All
+categories" is chosen with a click and its warning answered with Enter. Milliseconds: median
+(min–max).
 
 | what | time | samples |
 |---|---:|---:|

@@ -266,6 +266,7 @@ void TControl::SetAutoSize(bool v) {
 }
 
 void TControl::SetRegion(const TRegion& region) {
+  if (hasRegion_ && region_ == region) return;  // the same shape: nothing to redo
   region_ = region;
   hasRegion_ = true;
   Changed(platform::Prop::Region);

@@ -3,6 +3,7 @@
 #include "platform/ui/Forms.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/EventLoop.h"
@@ -401,6 +402,34 @@ TRect Intersect(const TRect& a, const TRect& b) {
 }
 }  // namespace
 
+namespace {
+// Calls fill(y, x1, x2) for every run of pixels of area (image coordinates) that lie inside
+// the control at rect: the whole area without a region, else the region's rectangles.
+template <typename Fill>
+void ForEachInsideSpan(const TControl& c, const TRect& rect, const TRect& area, Fill fill) {
+  if (!c.HasRegion()) {
+    for (int y = area.Top; y < area.Bottom; ++y) fill(y, area.Left, area.Right);
+    return;
+  }
+  for (const TRect& r : c.Region().Rects()) {
+    TRect span = Intersect(TRect(r.Left + rect.Left, r.Top + rect.Top, r.Right + rect.Left,
+                                 r.Bottom + rect.Top),
+                           area);
+    if (span.IsEmpty()) continue;
+    for (int y = span.Top; y < span.Bottom; ++y) fill(y, span.Left, span.Right);
+  }
+}
+
+void FillSpan(TBitmap& image, int y, int x1, int x2, TColor color) {
+  if (y < 0 || y >= image.Height()) return;
+  x1 = std::max(x1, 0);
+  x2 = std::min(x2, image.Width());
+  if (x1 >= x2) return;
+  TColor* row = image.Pixels().data() + static_cast<size_t>(y) * image.Width();
+  std::fill(row + x1, row + x2, color & 0xFFFFFF);
+}
+}  // namespace
+
 void TForm::ComposeInto(TBitmap& image, const TWinControl& parent, int ox, int oy,
                         const TRect& clip) const {
   for (int i = 0; i < parent.ControlCount(); ++i) {
@@ -409,38 +438,41 @@ void TForm::ComposeInto(TBitmap& image, const TWinControl& parent, int ox, int o
     TRect rect(ox + c->Left(), oy + c->Top(), ox + c->Left() + c->Width(), oy + c->Top() + c->Height());
     TRect area = Intersect(rect, clip);
     if (area.IsEmpty()) continue;
-    auto inside = [&](int x, int y) {
-      return !c->HasRegion() || c->Region().Contains(TPoint(x - rect.Left, y - rect.Top));
-    };
     platform::Kind kind = c->Kind();
     if (kind == platform::Kind::Image) {
       const TImage* img = static_cast<const TImage*>(c);
       const TBitmap* pic = img->Picture()->Bitmap();
       if (pic->Empty()) continue;
-      for (int y = area.Top; y < area.Bottom; ++y)
-        for (int x = area.Left; x < area.Right; ++x) {
-          if (!inside(x, y)) continue;
-          int sx = x - rect.Left;
-          int sy = y - rect.Top;
-          if (img->Stretch()) {
-            sx = static_cast<int>(static_cast<long long>(sx) * pic->Width() / std::max(1, rect.Width()));
-            sy = static_cast<int>(static_cast<long long>(sy) * pic->Height() / std::max(1, rect.Height()));
-          }
-          if (sx < pic->Width() && sy < pic->Height()) image.SetPixel(x, y, pic->Pixel(sx, sy));
+      // The picture's column for every column of the control, and its row for every row.
+      const bool stretch = img->Stretch();
+      auto source = [stretch](int at, int size, int picSize) {
+        int s = stretch ? static_cast<int>(static_cast<long long>(at) * picSize / std::max(1, size)) : at;
+        return s < picSize ? s : -1;
+      };
+      std::vector<int> columns(static_cast<size_t>(rect.Width()));
+      for (int i = 0; i < rect.Width(); ++i) columns[i] = source(i, rect.Width(), pic->Width());
+      const TColor* picPixels = pic->Pixels().data();
+      TColor* pixels = image.Pixels().data();
+      ForEachInsideSpan(*c, rect, area, [&](int y, int x1, int x2) {
+        const int sy = source(y - rect.Top, rect.Height(), pic->Height());
+        if (sy < 0) return;
+        const TColor* from = picPixels + static_cast<size_t>(sy) * pic->Width();
+        TColor* to = pixels + static_cast<size_t>(y) * image.Width();
+        for (int x = x1; x < x2; ++x) {
+          const int sx = columns[x - rect.Left];
+          if (sx >= 0) to[x] = from[sx] & 0xFFFFFF;
         }
+      });
     } else if (kind == platform::Kind::Panel || kind == platform::Kind::ScrollBox ||
                kind == platform::Kind::ToolBar) {
-      for (int y = area.Top; y < area.Bottom; ++y)
-        for (int x = area.Left; x < area.Right; ++x)
-          if (inside(x, y)) image.SetPixel(x, y, c->Color());
+      const TColor color = c->Color();
+      ForEachInsideSpan(*c, rect, area, [&](int y, int x1, int x2) { FillSpan(image, y, x1, x2, color); });
       ComposeInto(image, *static_cast<const TWinControl*>(c), rect.Left, rect.Top, area);
     } else if (kind == platform::Kind::WebBrowser || kind == platform::Kind::HtmlEditor ||
                kind == platform::Kind::Edit || kind == platform::Kind::Memo ||
                kind == platform::Kind::RichEdit || kind == platform::Kind::ListBox ||
                kind == platform::Kind::ListView) {
-      for (int y = area.Top; y < area.Bottom; ++y)
-        for (int x = area.Left; x < area.Right; ++x)
-          if (inside(x, y)) image.SetPixel(x, y, clWindow);
+      ForEachInsideSpan(*c, rect, area, [&](int y, int x1, int x2) { FillSpan(image, y, x1, x2, clWindow); });
     }
   }
 }

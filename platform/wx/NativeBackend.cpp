@@ -369,6 +369,10 @@ bool UseNativeBackend(std::string* error) {
   using namespace wxn;
   if (g_backend) return true;
   if (!std::getenv("GDK_BACKEND")) setenv("GDK_BACKEND", "x11", 1);
+  // The pages are plain documents: WebKit's sharing of GPU buffers between its processes
+  // buys them nothing, and setting it up (a GL display in this process) holds the first window
+  // back by about 0.2 s. It is left on when the user's environment asks for it.
+  setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
   const char* display = std::getenv("DISPLAY");
   std::string backendName = std::getenv("GDK_BACKEND");
   if ((backendName == "x11" || backendName.empty()) && (!display || !*display)) {

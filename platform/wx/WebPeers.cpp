@@ -50,6 +50,30 @@ void RunScriptQuietly(wxWebView* view, const std::string& js) {
     webkit_web_view_evaluate_javascript(wk, js.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
+// Hands every message a page script posts to window.webkit.messageHandlers.<name> to
+// receive, as text. The handler is registered with the view's content manager straight away:
+// unlike wx's own registration, which also runs a script in the page and waits for the page
+// process to answer, this does not hold up the window that is being built.
+void ListenToScripts(wxWebView* view, const char* name, std::function<void(const std::string&)> receive) {
+  WebKitWebView* wk = WebKitOf(view);
+  if (!wk) return;
+  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(wk);
+  using Receiver = std::function<void(const std::string&)>;
+  g_signal_connect_data(
+      manager, (std::string("script-message-received::") + name).c_str(),
+      G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+        JSCValue* value = webkit_javascript_result_get_js_value(result);
+        char* text = value ? jsc_value_to_string(value) : nullptr;
+        if (!text) return;
+        std::string message(text);
+        g_free(text);
+        (*static_cast<Receiver*>(data))(message);
+      }),
+      new Receiver(std::move(receive)),
+      +[](gpointer data, GClosure*) { delete static_cast<Receiver*>(data); }, GConnectFlags(0));
+  webkit_user_content_manager_register_script_message_handler(manager, name);
+}
+
 std::string JsQuote(const wxString& text) {
   std::string out = "'";
   for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
@@ -370,7 +394,8 @@ void SaveAs(wxWebView* view, const std::string& shownPath) {
 
 class WebBrowserPeer : public BrowserPeer {
  public:
-  explicit WebBrowserPeer(TCppWebBrowser& browser) : browser_(browser) {
+  // showLocation: the view shows the address the model holds (else the caller loads one).
+  WebBrowserPeer(TCppWebBrowser& browser, bool showLocation) : browser_(browser) {
     wxWebView* view = MakeView(browser);
     if (!view) return;
     view->EnableContextMenu(false);
@@ -434,7 +459,7 @@ class WebBrowserPeer : public BrowserPeer {
       loading_ = false;
       Flush();
     });
-    if (!browser.LocationURL().empty()) Load(browser.LocationURL());
+    if (showLocation && !browser.LocationURL().empty()) Load(browser.LocationURL());
   }
 
   ~WebBrowserPeer() override {
@@ -565,7 +590,8 @@ int ExecFontSize(int points) {
 
 class HtmlEditorPeer : public EditorPeer {
  public:
-  explicit HtmlEditorPeer(TDHTMLEdit& edit) : edit_(edit) {
+  // html: the document the model holds.
+  HtmlEditorPeer(TDHTMLEdit& edit, const std::u16string& html) : edit_(edit) {
     wxWebView* view = MakeView(edit);
     if (!view) return;
     view->EnableContextMenu(false);
@@ -576,7 +602,6 @@ class HtmlEditorPeer : public EditorPeer {
       Exec("underline");
       return true;
     });
-    view->AddScriptMessageHandler("scriv");
     view->AddUserScript(ToWx(EditorScript(!edit.BrowseMode())), wxWEBVIEW_INJECT_AT_DOCUMENT_END);
     std::weak_ptr<int> alive = alive_;
     view->Bind(wxEVT_WEBVIEW_NAVIGATING, [this, alive](wxWebViewEvent& e) {
@@ -597,9 +622,8 @@ class HtmlEditorPeer : public EditorPeer {
     };
     view->Bind(wxEVT_WEBVIEW_LOADED, loaded);
     view->Bind(wxEVT_WEBVIEW_ERROR, loaded);
-    view->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, [this, alive](wxWebViewEvent& e) {
+    ListenToScripts(view, "scriv", [this, alive](const std::string& message) {
       if (alive.expired()) return;
-      const std::string message = FromWx(e.GetString());
       const size_t cut = message.find('\n');
       const std::string m = message.substr(0, cut);
       // A message of a document the editor no longer holds is old news.
@@ -621,11 +645,6 @@ class HtmlEditorPeer : public EditorPeer {
       }
       Poke();
     });
-    std::u16string html;
-    try {
-      html = edit.DocumentHTML();  // the model's own copy: the peer is not installed yet
-    } catch (...) {
-    }
     SetDocumentHTML(html);
   }
 
@@ -671,7 +690,8 @@ class HtmlEditorPeer : public EditorPeer {
   wxWindow* NativeWindow() const { return View(); }
   void ClearDirty() override { dirty_ = false; }
 
-  void NewDocument() override { SetDocumentHTML(u"<html><head></head><body></body></html>"); }
+  static constexpr const char16_t* kNewDocument = u"<html><head></head><body></body></html>";
+  void NewDocument() override { SetDocumentHTML(kNewDocument); }
 
   void ExecCommand(int command, int option) override {
     (void)option;
@@ -790,22 +810,126 @@ class HtmlEditorPeer : public EditorPeer {
   wxWeakRef<FindBar> findBar_;
 };
 
+// Making a web view takes tens of milliseconds, and the first one also sets up WebKit's
+// drawing in this process (about 0.2 s): a window that shows its views only later is not
+// held back by them. Each view is made when the program first needs it, or in an idle moment
+// once the window it stands in has been drawn for the first time, whichever comes first.
+struct PendingView {
+  std::weak_ptr<int> alive;
+  std::function<void()> make;
+  gulong handler = 0;
+};
+
+gboolean MakeWhenIdle(gpointer data) {
+  PendingView* p = static_cast<PendingView*>(data);
+  if (!p->alive.expired()) p->make();
+  return G_SOURCE_REMOVE;
+}
+
+gboolean FirstDrawn(GtkWidget* widget, cairo_t*, gpointer data) {
+  PendingView* p = static_cast<PendingView*>(data);
+  PendingView* later = new PendingView{p->alive, p->make, 0};
+  g_signal_handler_disconnect(widget, p->handler);  // frees p
+  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &MakeWhenIdle, later,
+                  [](gpointer d) { delete static_cast<PendingView*>(d); });
+  return FALSE;
+}
+
+void MakeOnceDrawn(TControl& control, std::weak_ptr<int> alive, std::function<void()> make) {
+  FormPeer* form = PeerOfForm(control.ParentForm());
+  wxFrame* frame = form ? form->Frame() : nullptr;
+  GtkWidget* top = frame ? static_cast<GtkWidget*>(frame->GetHandle()) : nullptr;
+  if (!top) return;
+  PendingView* pending = new PendingView{std::move(alive), std::move(make), 0};
+  pending->handler = g_signal_connect_data(
+      top, "draw", G_CALLBACK(&FirstDrawn), pending,
+      [](gpointer data, GClosure*) { delete static_cast<PendingView*>(data); }, G_CONNECT_AFTER);
+}
+
+// The view of Real, made through Make() when MakeOnceDrawn says or when first needed.
+template <typename Real, typename Interface>
+class LaterPeer : public Interface {
+ public:
+  ~LaterPeer() override { alive_.reset(); }
+  void Changed(Prop what) override {
+    if (real_) real_->Changed(what);
+  }
+  wxWindow* NativeWindow() { return Made().NativeWindow(); }
+
+ protected:
+  explicit LaterPeer(TControl& control) { MakeOnceDrawn(control, alive_, [this] { Made(); }); }
+  virtual std::unique_ptr<Real> Make() = 0;
+  Real& Made() {
+    if (!real_) real_ = Make();
+    return *real_;
+  }
+  std::unique_ptr<Real> real_;
+
+ private:
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+class LaterBrowserPeer : public LaterPeer<WebBrowserPeer, BrowserPeer> {
+ public:
+  explicit LaterBrowserPeer(TCppWebBrowser& browser) : LaterPeer(browser), browser_(browser) {}
+  void NavigationRequested(const std::string& url) override { Made().NavigationRequested(url); }
+  void Load(const std::string& url) override {
+    // The view made for this load shows it, not the address the model held before.
+    if (!real_) real_ = std::make_unique<WebBrowserPeer>(browser_, false);
+    real_->Load(url);
+  }
+  void ExecWB(int command, int option) override { Made().ExecWB(command, option); }
+
+ private:
+  std::unique_ptr<WebBrowserPeer> Make() override { return std::make_unique<WebBrowserPeer>(browser_, true); }
+  TCppWebBrowser& browser_;
+};
+
+class LaterEditorPeer : public LaterPeer<HtmlEditorPeer, EditorPeer> {
+ public:
+  explicit LaterEditorPeer(TDHTMLEdit& edit) : LaterPeer(edit), edit_(edit) {}
+  // Until the view is made, the document is kept here as it was set, unchanged.
+  bool GetDocumentHTML(std::u16string& html) override { return Made().GetDocumentHTML(html); }
+  void SetDocumentHTML(const std::u16string& html) override {
+    if (real_)
+      real_->SetDocumentHTML(html);
+    else
+      html_ = html;
+  }
+  bool IsDirty() override { return real_ && real_->IsDirty(); }
+  void ClearDirty() override {
+    if (real_) real_->ClearDirty();
+  }
+  void NewDocument() override {
+    if (real_)
+      real_->NewDocument();
+    else
+      html_ = HtmlEditorPeer::kNewDocument;
+  }
+  void ExecCommand(int command, int option) override { Made().ExecCommand(command, option); }
+
+ private:
+  std::unique_ptr<HtmlEditorPeer> Make() override { return std::make_unique<HtmlEditorPeer>(edit_, html_); }
+  TDHTMLEdit& edit_;
+  std::u16string html_;
+};
+
 }  // namespace
 
 std::string LastPrintPreviewPdf() { return LastPreview(); }
 
 wxWindow* WebPeerWindow(Peer* peer) {
-  if (auto* browser = dynamic_cast<WebBrowserPeer*>(peer)) return browser->NativeWindow();
-  if (auto* editor = dynamic_cast<HtmlEditorPeer*>(peer)) return editor->NativeWindow();
+  if (auto* browser = dynamic_cast<LaterBrowserPeer*>(peer)) return browser->NativeWindow();
+  if (auto* editor = dynamic_cast<LaterEditorPeer*>(peer)) return editor->NativeWindow();
   return nullptr;
 }
 
 std::unique_ptr<Peer> CreateWebPeer(TComponent& component) {
   switch (component.Kind()) {
     case Kind::WebBrowser:
-      return std::make_unique<WebBrowserPeer>(static_cast<TCppWebBrowser&>(component));
+      return std::make_unique<LaterBrowserPeer>(static_cast<TCppWebBrowser&>(component));
     case Kind::HtmlEditor:
-      return std::make_unique<HtmlEditorPeer>(static_cast<TDHTMLEdit&>(component));
+      return std::make_unique<LaterEditorPeer>(static_cast<TDHTMLEdit&>(component));
     default:
       return nullptr;
   }

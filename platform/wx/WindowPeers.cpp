@@ -1,6 +1,9 @@
 // The peers' common part, the canvas that paints graphic controls, and the form peer.
 #include <gtk/gtk.h>
 
+#include <map>
+#include <vector>
+
 #include "platform/os/Clock.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ComCtrls.h"
@@ -430,6 +433,39 @@ void HostCanvas::OnMouse(wxMouseEvent& e) {
 
 // ---- graphic controls ----
 
+namespace {
+// A stretched picture as last drawn, per image control: the skin's pictures are stretched over
+// large areas and drawn again on every repaint around them, while they rarely change.
+struct Stretched {
+  std::weak_ptr<int> alive;
+  std::vector<TColor> pixels;
+  int pictureWidth = 0, pictureHeight = 0, width = 0, height = 0;
+  wxBitmap bitmap;
+};
+
+wxBitmap StretchedPicture(TImage& image, const TBitmap& picture, int w, int h) {
+  static std::map<const TControl*, Stretched> drawn;
+  Stretched& s = drawn[&image];
+  if (s.alive.expired() || s.pictureWidth != picture.Width() || s.pictureHeight != picture.Height() ||
+      s.width != w || s.height != h || s.pixels != picture.Pixels() || !s.bitmap.IsOk()) {
+    // A control gone and another made at its address is not taken for the old one; the
+    // entries of controls that are gone are dropped.
+    for (auto it = drawn.begin(); it != drawn.end();)
+      it = it->second.alive.expired() && it->first != &image ? drawn.erase(it) : std::next(it);
+    wxImage img = ToWxImage(picture);
+    if (w > 0 && h > 0 && (w != img.GetWidth() || h != img.GetHeight())) img.Rescale(w, h, wxIMAGE_QUALITY_NORMAL);
+    s.alive = image.Liveness();
+    s.pixels = picture.Pixels();
+    s.pictureWidth = picture.Width();
+    s.pictureHeight = picture.Height();
+    s.width = w;
+    s.height = h;
+    s.bitmap = wxBitmap(img);
+  }
+  return s.bitmap;
+}
+}  // namespace
+
 void PaintGraphicControl(wxDC& dc, TControl& control, bool hovered, bool pressed) {
   int w = control.Width();
   int h = control.Height();
@@ -438,12 +474,12 @@ void PaintGraphicControl(wxDC& dc, TControl& control, bool hovered, bool pressed
       TImage& image = static_cast<TImage&>(control);
       const TBitmap* bmp = image.Picture()->Bitmap();
       if (bmp->Empty()) return;
-      wxImage img = ToWxImage(*bmp);
       if (image.Stretch()) {
-        if (w > 0 && h > 0 && (w != img.GetWidth() || h != img.GetHeight()))
-          img.Rescale(w, h, wxIMAGE_QUALITY_NORMAL);
-        dc.DrawBitmap(wxBitmap(img), 0, 0, false);
-      } else if (image.Center()) {
+        dc.DrawBitmap(StretchedPicture(image, *bmp, w, h), 0, 0, false);
+        return;
+      }
+      wxImage img = ToWxImage(*bmp);
+      if (image.Center()) {
         dc.DrawBitmap(wxBitmap(img), (w - img.GetWidth()) / 2, (h - img.GetHeight()) / 2, false);
       } else {
         dc.DrawBitmap(wxBitmap(img), 0, 0, false);

@@ -142,15 +142,20 @@ TEST_F(NotePagesNative, MainMenuShortCutsWorkInTheContentWindow) {
   FormHelpBig->Hide();
   platform::native::ClickAt(title.x, title.y);
   ASSERT_EQ(scrivtest::StackingFault(platform::native::XWindowOf(*second), title.x, title.y), "");
-  bool found = false;
-  Robot([&found](TForm* active) {
+  // One key press opens the dialog once: none comes back after the user closed it. (Each
+  // opening is a new dialog; a seen one is marked in its Tag.)
+  int opened = 0;
+  Robot([&opened](TForm* active) {
     if (auto* find = dynamic_cast<TFormFindText*>(active)) {
-      found = true;
+      if (find->Tag() != 1) ++opened;
+      find->SetTag(1);
       find->Close();
     }
   });
   SendKeyInput({{VK_LCONTROL, false}, {VK_LMENU, false}, {'F', false}, {'F', true}, {VK_LMENU, true}, {VK_LCONTROL, true}});
-  EXPECT_TRUE(platform::native::PumpUntil([&found] { return found; }, 5000));
+  EXPECT_TRUE(platform::native::PumpUntil([&opened] { return opened > 0; }, 5000));
+  platform::native::PumpFor(1500);
+  EXPECT_EQ(opened, 1);
 }
 
 }  // namespace
