@@ -448,17 +448,9 @@ void TFormScrivalon::LoadSkin() {
 }
 
 void TFormScrivalon::SetEditingCommandsEnabled(bool enabled) {
-  for (TMenuItem* m : {Undo1, Redo1, Cut1, Copy1, Paste1, PasteHyperlink1, PasteImage1, SelectAll1,
-                       Find1, Save1})
-    m->SetEnabled(enabled);
-  for (TToolButton* b : {ToolButton21, ToolButton22, ToolButton24, ToolButton17, ToolButton18,
-                         ToolButton19, ToolButton2, ToolButton3, ToolButton4, ToolButton6,
-                         ToolButton7, ToolButton8, ToolButton10, ToolButton9, ToolButton13,
-                         ToolButton14, ToolButton15})
-    b->SetEnabled(enabled);
-  for (TMenuItem* m : {Font1, List1, NumberList1, AlignLeft1, AlignCenter1, AlignRight1, Bold1, I1,
-                       U1})
-    m->SetEnabled(enabled);
+  SetEditingControlsEnabled(enabled);
+  Copy1->SetEnabled(enabled);
+  SelectAll1->SetEnabled(enabled);
 }
 
 void TFormScrivalon::BuildHideDelayMenu(const std::string& periods) {

@@ -301,6 +301,7 @@ class TFormScrivalon : public TForm {
   void Construct();
   void BuildControls();
   void LoadSkin();
+  // The editing controls together with Copy and Select All.
   void SetEditingCommandsEnabled(bool enabled);
   void SetMenuCaptions();
 };

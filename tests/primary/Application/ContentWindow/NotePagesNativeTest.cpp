@@ -18,6 +18,7 @@
 #include "secondary/XFunc/ProgramFolder.h"
 #include "secondary/XFunc/XFunc.h"
 #include "tests/platform/wx/StackingCheck.h"
+#include "tests/primary/Application/BookContent.h"
 #include "tests/primary/Application/NativeSupport.h"
 #include "tests/primary/Application/TestFiles.h"
 
@@ -39,21 +40,13 @@ class NotePagesNative : public scrivtest::NativeFixture {
       c.caption = StringXP<char16_t>(u"Work");
       c.colour = 0x5080F0;
       category_ = db.AddCategory(&c);
-      db.SelectCategory(category_);
-      RecordedNote n;
-      n.categoryId = category_;
       // A long title: its link spans most of the line.
-      std::u16string title;
-      for (int i = 0; i < 12; ++i) title += u"Plan ";
-      title += u"end";
-      n.title = StringXP<char16_t>(title);
-      n.text = StringXP<char16_t>(u"<html><head><title>Plan</title></head><body><p>the plan itself</p>"
-                                  u"<img src=\"pic.gif\"></body></html>");
-      VectorXP<unsigned char> bytes;
-      bytes.Resize(static_cast<uint32_t>(picture_.size()));
-      std::copy(picture_.begin(), picture_.end(), bytes.Data());
-      n.files.push_back(RecordedNote::File(StringXP<char16_t>(u"pic.gif"), bytes));
-      note_ = db.AddNote(&n);
+      std::string title;
+      for (int i = 0; i < 12; ++i) title += "Plan ";
+      title += "end";
+      note_ = scrivtest::AddNote(db, category_,
+                                 {title, scrivtest::PageOf("Plan", "<p>the plan itself</p><img src=\"pic.gif\">"),
+                                  {{"pic.gif", picture_}}});
     }
     CategoryList = nullptr;
     RecordList = nullptr;

@@ -37,6 +37,7 @@
 #include "secondary/BaseHtmlHelp/FormHelpBig.h"
 #include "secondary/SIniFile/SIniFile.h"
 #include "secondary/XFunc/XFunc.h"
+#include "tests/primary/Application/BookContent.h"
 #include "tests/primary/Application/ProgramFixture.h"
 #include "tests/primary/Application/TestFiles.h"
 
@@ -51,11 +52,9 @@ std::string Ctime(uint32_t seconds) {
   return std::ctime(&t);
 }
 
-struct NoteSpec {
-  std::string title;
-  std::string html;
-  std::vector<std::pair<std::string, std::string>> files;
-};
+using scrivtest::AddCategory;
+using scrivtest::AddNote;
+using scrivtest::PageOf;
 
 class NotePagesTest : public scrivtest::ProgramFixture {
  protected:
@@ -117,33 +116,6 @@ class NotePagesTest : public scrivtest::ProgramFixture {
     RecordHistory = 1;
   }
 
-  static std::string PageOf(const std::string& title, const std::string& body) {
-    return "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
-  }
-
-  static uint32_t AddCategory(DBScriv& db, const std::string& caption, const std::string& description) {
-    NoteCategory c;
-    c.caption = StringXP<char16_t>(AnsiToWide(caption));
-    c.description = StringXP<char16_t>(AnsiToWide(description));
-    c.colour = 0xFF0000;
-    return db.AddCategory(&c);
-  }
-
-  static uint32_t AddNote(DBScriv& db, uint32_t category, const NoteSpec& wanted) {
-    if (db.CurrentCategory() != category) db.SelectCategory(category);
-    RecordedNote n;
-    n.created = n.modified = static_cast<uint32_t>(time(nullptr));
-    n.categoryId = category;
-    n.title = StringXP<char16_t>(AnsiToWide(wanted.title));
-    n.text = StringXP<char16_t>(AnsiToWide(wanted.html));
-    for (const auto& f : wanted.files) {
-      VectorXP<unsigned char> bytes;
-      bytes.Resize(static_cast<uint32_t>(f.second.size()));
-      std::copy(f.second.begin(), f.second.end(), bytes.Data());
-      n.files.push_back(RecordedNote::File(StringXP<char16_t>(AnsiToWide(f.first)), bytes));
-    }
-    return db.AddNote(&n);
-  }
 
   TImage* Tab(uint32_t category) {
     for (TImage* t : second_->TabImages)

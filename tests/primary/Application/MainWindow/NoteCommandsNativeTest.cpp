@@ -23,6 +23,7 @@
 #include "secondary/XFunc/ProgramFolder.h"
 #include "secondary/XFunc/XFunc.h"
 #include "tests/platform/wx/StackingCheck.h"
+#include "tests/primary/Application/BookContent.h"
 #include "tests/primary/Application/NativeSupport.h"
 
 namespace fs = std::filesystem;
@@ -89,18 +90,9 @@ class NoteCommandsNative : public scrivtest::NativeFixture {
       c.caption = StringXP<char16_t>(u"Work");
       c.colour = 0x5080F0;
       category_ = db.AddCategory(&c);
-      db.SelectCategory(category_);
-      RecordedNote n;
-      n.categoryId = category_;
-      n.title = StringXP<char16_t>(u"Plan");
-      n.text = StringXP<char16_t>(
-          u"<html><head><title>Plan</title></head><body><p id=\"first\">first line</p>"
-          u"<img src=\"pic.gif\"></body></html>");
-      VectorXP<unsigned char> bytes;
-      bytes.Resize(static_cast<uint32_t>(picture_.size()));
-      std::copy(picture_.begin(), picture_.end(), bytes.Data());
-      n.files.push_back(RecordedNote::File(StringXP<char16_t>(u"pic.gif"), bytes));
-      note_ = db.AddNote(&n);
+      note_ = scrivtest::AddNote(
+          db, category_,
+          {"Plan", scrivtest::PageOf("Plan", "<p id=\"first\">first line</p><img src=\"pic.gif\">"), {{"pic.gif", picture_}}});
     }
     CategoryList = nullptr;
     RecordList = nullptr;

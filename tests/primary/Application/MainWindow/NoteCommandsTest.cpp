@@ -32,6 +32,7 @@
 #include "primary/DBScriv/DBScriv.h"
 #include "secondary/SIniFile/SIniFile.h"
 #include "secondary/XFunc/XFunc.h"
+#include "tests/primary/Application/BookContent.h"
 #include "tests/primary/Application/ProgramFixture.h"
 
 namespace fs = std::filesystem;
@@ -46,11 +47,9 @@ std::string Bytes(const VectorXP<unsigned char>& v) {
   return v.Count() ? std::string(reinterpret_cast<const char*>(&v.At(0)), v.Count()) : std::string();
 }
 
-struct NoteSpec {
-  std::string title;
-  std::string html;
-  std::map<std::string, std::string> files;
-};
+using scrivtest::AddCategory;
+using scrivtest::NoteSpec;
+using scrivtest::PageOf;
 
 class NoteCommandsTest : public scrivtest::ProgramFixture {
  protected:
@@ -103,30 +102,10 @@ class NoteCommandsTest : public scrivtest::ProgramFixture {
     RecordHistory = 1;
   }
 
-  static std::string PageOf(const std::string& title, const std::string& body) {
-    return "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
-  }
-
-  static uint32_t AddCategory(DBScriv& db, const std::string& caption) {
-    NoteCategory c;
-    c.caption = StringXP<char16_t>(AnsiToWide(caption));
-    c.colour = 0xFF0000;
-    return db.AddCategory(&c);
-  }
-
+  // A note with a text number and an attachment besides its pictures.
   static uint32_t AddNote(DBScriv& db, uint32_t category, const NoteSpec& wanted) {
     if (db.CurrentCategory() != category) db.SelectCategory(category);
-    RecordedNote n;
-    n.created = n.modified = static_cast<uint32_t>(time(nullptr));
-    n.categoryId = category;
-    n.title = StringXP<char16_t>(AnsiToWide(wanted.title));
-    n.text = StringXP<char16_t>(AnsiToWide(wanted.html));
-    for (const auto& f : wanted.files) {
-      VectorXP<unsigned char> bytes;
-      bytes.Resize(static_cast<uint32_t>(f.second.size()));
-      std::copy(f.second.begin(), f.second.end(), bytes.Data());
-      n.files.push_back(RecordedNote::File(StringXP<char16_t>(AnsiToWide(f.first)), bytes));
-    }
+    RecordedNote n = scrivtest::NoteOf(category, wanted);
     n.textNumbers.push_back(RecordedNote::TextNumber(StringXP<char16_t>(u"kept"), 7));
     RecordedNote::ATTACHEMENT a;
     a.first = StringXP<char16_t>(u"x");
