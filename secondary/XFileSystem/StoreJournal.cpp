@@ -16,7 +16,10 @@
 
 namespace {
 
-const char kMagic[8] = {'S', 'C', 'R', 'V', 'J', 'N', 'L', '1'};
+// Journals are written as version 2. A version 1 journal, left by a program
+// killed before the change of checksum, is still put back.
+const char kMagic[8] = {'S', 'C', 'R', 'V', 'J', 'N', 'L', '2'};
+const char kMagicVersion1[8] = {'S', 'C', 'R', 'V', 'J', 'N', 'L', '1'};
 const size_t kHeader = 16;
 const size_t kMaxBytesRecord = size_t(1) << 20;
 // A journal kept between operations is cut back when one made it this long.
@@ -24,12 +27,50 @@ const int64_t kKeepAtMost = int64_t(1) << 20;
 
 enum RecordKind : unsigned char { FileRecord = 1, BytesRecord = 2 };
 
-uint32_t Checksum(uint32_t salt, const unsigned char* p, size_t n)
+using ChecksumFunction = uint32_t (*)(uint32_t salt, const unsigned char* p, size_t n);
+
+// Version 1: one chain of 4-byte steps. Each step waits for the last one's
+// multiplication, which made checking the old bytes of a rewritten note most
+// of an update's time.
+uint32_t ChecksumVersion1(uint32_t salt, const unsigned char* p, size_t n)
 {
     uint64_t h = 0x9E3779B97F4A7C15ull ^ salt;
     size_t i = 0;
     for (; i + 4 <= n; i += 4) {
         h = (h ^ le::Get32(p + i)) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 29;
+    }
+    uint32_t tail = 0;
+    for (size_t k = 0; i + k < n; ++k)
+        tail |= static_cast<uint32_t>(p[i + k]) << (8 * k);
+    h = (h ^ tail ^ (static_cast<uint64_t>(n) << 32)) * 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 32;
+    return static_cast<uint32_t>(h);
+}
+
+// Version 2: four independent chains of 8-byte steps over each 32 bytes,
+// folded together at the end; the tail goes as in version 1.
+uint32_t Checksum(uint32_t salt, const unsigned char* p, size_t n)
+{
+    const uint64_t m = 0xFF51AFD7ED558CCDull;
+    uint64_t lane[4] = {0x9E3779B97F4A7C15ull ^ salt, 0xC2B2AE3D27D4EB4Full ^ salt,
+                        0x165667B19E3779F9ull ^ salt, 0x85EBCA77C2B2AE63ull ^ salt};
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        for (int k = 0; k < 4; ++k) {
+            const uint64_t w = static_cast<uint64_t>(le::Get32(p + i + 8 * k)) |
+                               static_cast<uint64_t>(le::Get32(p + i + 8 * k + 4)) << 32;
+            lane[k] = (lane[k] ^ w) * m;
+            lane[k] ^= lane[k] >> 29;
+        }
+    }
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ salt;
+    for (int k = 0; k < 4; ++k) {
+        h = (h ^ lane[k]) * m;
+        h ^= h >> 29;
+    }
+    for (; i + 4 <= n; i += 4) {
+        h = (h ^ le::Get32(p + i)) * m;
         h ^= h >> 29;
     }
     uint32_t tail = 0;
@@ -369,10 +410,17 @@ void StoreJournal::Rollback()
 
 bool StoreJournal::Replay(const std::string& journalPath, const std::vector<unsigned char>& j)
 {
-    if (j.size() < kHeader || std::memcmp(j.data(), kMagic, 8) != 0)
+    if (j.size() < kHeader)
+        return false;
+    ChecksumFunction checksum = nullptr;
+    if (std::memcmp(j.data(), kMagic, 8) == 0)
+        checksum = Checksum;
+    else if (std::memcmp(j.data(), kMagicVersion1, 8) == 0)
+        checksum = ChecksumVersion1;
+    else
         return false;
     const uint32_t salt = le::Get32(j.data() + 8);
-    if (Checksum(salt, j.data(), 12) != le::Get32(j.data() + 12))
+    if (checksum(salt, j.data(), 12) != le::Get32(j.data() + 12))
         return false;
     struct File {
         std::string path;
@@ -406,7 +454,7 @@ bool StoreJournal::Replay(const std::string& journalPath, const std::vector<unsi
         } else {
             break;
         }
-        if (left < size + 4 || Checksum(salt, p, size) != le::Get32(p + size))
+        if (left < size + 4 || checksum(salt, p, size) != le::Get32(p + size))
             break;
         if (p[0] == FileRecord) {
             const size_t nameLength = le::Get16(p + 1);

@@ -10,7 +10,7 @@
 // The journal file (one per book, "fsjournal" beside its "cat" and "notes"
 // store folders), all integers little-endian:
 //
-//   header, 16 bytes:  "SCRVJNL1", salt (u32, new for every operation),
+//   header, 16 bytes:  "SCRVJNL2", salt (u32, new for every operation),
 //                      checksum of the first 12 bytes (u32)
 //   then records, each followed by its checksum (u32):
 //     1 file:   kind 1 (u8), name length (u16), the name (a store file of a
@@ -21,7 +21,9 @@
 //               order the file records appear), offset (i64), count (u32),
 //               then the old bytes
 //
-// A checksum covers the salt and its record. Putting back reads records up
+// A checksum covers the salt and its record (four interleaved chains of
+// 8-byte steps; "SCRVJNL1" journals, still put back, have one chain of 4-byte
+// steps). Putting back reads records up
 // to the first one that is cut short, fails its checksum (it, and all after
 // it, protect writes that never began) or names anything but a store file: it writes the old bytes back,
 // last record first, then cuts every file to its old length and removes the

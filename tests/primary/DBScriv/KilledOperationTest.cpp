@@ -245,6 +245,67 @@ TEST_F(KilledOperationTest, TornOrForeignJournalNeverDamagesTheBook) {
   }
 }
 
+// Version 1 of the journal's checksum, as the journals of the program before
+// version 2 were sealed: one chain of 4-byte steps over the salt and the bytes.
+uint32_t Version1Checksum(uint32_t salt, const unsigned char* p, size_t n) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ salt;
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const uint32_t w = static_cast<uint32_t>(p[i] | p[i + 1] << 8 | p[i + 2] << 16) | static_cast<uint32_t>(p[i + 3]) << 24;
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+  }
+  uint32_t tail = 0;
+  for (size_t k = 0; i + k < n; ++k) tail |= static_cast<uint32_t>(p[i + k]) << (8 * k);
+  h = (h ^ tail ^ (static_cast<uint64_t>(n) << 32)) * 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 32;
+  return static_cast<uint32_t>(h);
+}
+
+void PutLE(Bytes& b, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+// A program killed mid-operation before an update leaves a version 1
+// journal ("SCRVJNL1"); the program of now still puts the book back from it.
+TEST_F(KilledOperationTest, JournalOfTheEarlierVersionIsStillPutBack) {
+  MakeBook();
+  const std::string before = Shows();
+  bookimage::Lay(book, image);
+  const std::string fs = book + "/notes/fs";
+  const Bytes old = bookimage::ReadFile(fs);
+  ASSERT_GT(old.size(), 300u);
+  // The unfinished operation: 200 bytes overwritten, the file grown.
+  Bytes changed = old;
+  for (size_t i = 50; i < 250; ++i) changed[i] ^= 0xA5;
+  changed.resize(old.size() + 4096, 0x77);
+  bookimage::WriteFile(fs, changed);
+
+  const uint32_t salt = 0x5EED1234;
+  Bytes j = {'S', 'C', 'R', 'V', 'J', 'N', 'L', '1'};
+  PutLE(j, salt, 4);
+  PutLE(j, Version1Checksum(salt, j.data(), 12), 4);
+  auto seal = [&](size_t from) { PutLE(j, Version1Checksum(salt, j.data() + from, j.size() - from), 4); };
+  size_t from = j.size();
+  const std::string name = "notes/fs";
+  j.push_back(1);
+  PutLE(j, name.size(), 2);
+  j.insert(j.end(), name.begin(), name.end());
+  PutLE(j, old.size(), 8);
+  seal(from);
+  from = j.size();
+  j.push_back(2);
+  PutLE(j, 0, 2);
+  PutLE(j, 50, 8);
+  PutLE(j, 200, 4);
+  j.insert(j.end(), old.begin() + 50, old.begin() + 250);
+  seal(from);
+  bookimage::WriteFile(book + "/fsjournal", j);
+
+  EXPECT_EQ(Shows(), before);
+  EXPECT_EQ(bookimage::ReadFile(fs), old);
+}
+
 // A journal whose records name a file outside the book's stores (a book
 // from elsewhere) is not followed there: that file stays as it is.
 TEST_F(KilledOperationTest, JournalNamingAFileOutsideTheStoresLeavesItAlone) {
