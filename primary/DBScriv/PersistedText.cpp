@@ -23,10 +23,16 @@ void PayloadWriter::Wide(const StringXP<char16_t>& text) {
   const char16_t* units = text.c_str();
   std::size_t at = bytes.size();
   bytes.resize(at + 2 * static_cast<std::size_t>(n));
+  if (n == 0) return;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // This machine's units are already the stored little-endian ones.
+  std::memcpy(bytes.data() + at, units, 2 * static_cast<std::size_t>(n));
+#else
   for (uint32_t i = 0; i < n; ++i) {
     bytes[at + 2 * i] = static_cast<unsigned char>(units[i]);
     bytes[at + 2 * i + 1] = static_cast<unsigned char>(units[i] >> 8);
   }
+#endif
 }
 
 void PayloadWriter::Block(const VectorXP<unsigned char>& block) {

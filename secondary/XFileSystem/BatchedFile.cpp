@@ -159,6 +159,7 @@ bool BatchedFile::Write(int64_t offset, const void* data, size_t n)
         return true;
     const unsigned char* p = static_cast<const unsigned char*>(data);
     const int64_t end = offset + static_cast<int64_t>(n);
+    prepared = false;
     if (windowStart >= 0)
         Overlay(window.get(), windowSize, windowStart, offset, p, n);
     if (length >= 0 && end > length)
@@ -215,15 +216,75 @@ bool BatchedFile::Write(int64_t offset, const void* data, size_t n)
 
 bool BatchedFile::PrepareAll()
 {
-    if (!guard || !direct)
+    if (!guard || !direct || prepared)
         return true;
+    if (fd >= 0 && guard->Journalled())
+        DropUnchanged();
     for (const Segment& s : pending)
         if (!guard->Prepare(s.start, s.bytes.size()))
             return false;
     // The guard may just have made the file.
     if (guard->Stream() != file)
         Attach(guard->Stream(), direct);
+    prepared = true;
     return true;
+}
+
+// Pending ranges are compared with the file in blocks of this many bytes,
+// counted from the file's start.
+static constexpr int64_t kCompareBlock = 4096;
+
+void BatchedFile::DropUnchanged()
+{
+    std::vector<Segment> kept;
+    for (Segment& s : pending) {
+        const size_t n = s.bytes.size();
+        if (oldCapacity < n) {
+            old.reset(new unsigned char[n]);
+            oldCapacity = n;
+        }
+        const size_t have = storestream::ReadUpTo(fd, s.start, old.get(), n);
+        // Runs of changed blocks, [from, to) within the range; the part past
+        // the file's end is always written.
+        std::vector<std::pair<size_t, size_t>> runs;
+        size_t at = 0;
+        while (at < have) {
+            const size_t blockEnd = std::min(
+                have, static_cast<size_t>(((s.start + static_cast<int64_t>(at)) / kCompareBlock + 1) * kCompareBlock -
+                                          s.start));
+            if (std::memcmp(s.bytes.data() + at, old.get() + at, blockEnd - at) != 0) {
+                if (!runs.empty() && runs.back().second == at)
+                    runs.back().second = blockEnd;
+                else
+                    runs.emplace_back(at, blockEnd);
+            }
+            at = blockEnd;
+        }
+        if (have < n) {
+            if (!runs.empty() && runs.back().second == have)
+                runs.back().second = n;
+            else
+                runs.emplace_back(have, n);
+        }
+        for (const auto& r : runs)
+            if (r.first < have)
+                guard->Keep(s.start + static_cast<int64_t>(r.first), old.get() + r.first,
+                            std::min(r.second, have) - r.first);
+        if (runs.size() == 1 && runs[0].first == 0 && runs[0].second == n) {
+            kept.push_back(std::move(s));
+            continue;
+        }
+        for (const auto& r : runs) {
+            Segment piece;
+            piece.start = s.start + static_cast<int64_t>(r.first);
+            piece.bytes = TakeBuffer();
+            piece.bytes.assign(s.bytes.begin() + static_cast<long>(r.first), s.bytes.begin() + static_cast<long>(r.second));
+            kept.push_back(std::move(piece));
+        }
+        if (spare.size() < kSpareBuffers && s.bytes.capacity() <= kLargestSpare)
+            spare.push_back(std::move(s.bytes));
+    }
+    pending.swap(kept);
 }
 
 bool BatchedFile::Flush()
@@ -259,6 +320,7 @@ void BatchedFile::Discard()
             spare.push_back(std::move(s.bytes));
     pending.clear();
     pendingBytes = 0;
+    prepared = false;
 }
 
 bool BatchedFile::PendingIn(int64_t offset, size_t n) const

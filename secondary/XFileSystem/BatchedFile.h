@@ -11,7 +11,10 @@
 // data of their own) go through pread/pwrite/fstat on the descriptor; the
 // other modes keep using the C stream and its buffering. A direct file may
 // be guarded by its StoreFile: the file is then made when it is missing and
-// every range is recorded by the journal before it is written. A file that
+// every range is recorded by the journal before it is written. While the
+// journal records, the blocks of a range that hold what the file holds
+// already are not written (nor recorded): a note rewritten with one picture
+// more writes the blocks that changed, not the whole note twice over. A file that
 // does not exist reads as empty.
 //
 // A direct file may also be read through a read-only shared mapping (see
@@ -101,8 +104,9 @@ public:
     // Collects a write; false when writes had to go to the file and failed.
     bool Write(int64_t offset, const void* data, size_t n);
 
-    // Has the guard make the file and record every collected range; false
-    // when the file cannot be made.
+    // Has the guard make the file and record every collected range (while
+    // its journal records, the blocks that would not change are dropped
+    // first); false when the file cannot be made.
     bool PrepareAll();
     // Hands every collected write to the file; false when one failed.
     // Collected writes that cannot be protected are dropped, never written later.
@@ -141,6 +145,9 @@ private:
     const unsigned char* Mapped(int64_t offset, size_t n);
     // A byte vector for a new range, reusing the capacity of earlier ones.
     std::vector<unsigned char> TakeBuffer();
+    // Drops from the pending ranges the blocks that hold what the file holds
+    // already, and hands the journal the old bytes of the rest.
+    void DropUnchanged();
     size_t RawRead(int64_t offset, unsigned char* buffer, size_t n);
     bool RawWrite(int64_t offset, const unsigned char* data, size_t n);
 
@@ -163,6 +170,12 @@ private:
     std::unique_ptr<unsigned char, Unmap> mapping;
     std::vector<Segment> pending;
     size_t pendingBytes = 0;
+    // The journal has recorded every pending range (PrepareAll ran since the
+    // last write).
+    bool prepared = false;
     // Byte vectors of flushed ranges, kept for the next ones.
     std::vector<std::vector<unsigned char>> spare;
+    // What the file holds under a pending range, read by DropUnchanged.
+    std::unique_ptr<unsigned char[]> old;
+    size_t oldCapacity = 0;
 };

@@ -60,6 +60,11 @@ bool StoreFile::Prepare(int64_t offset, size_t n)
     return true;
 }
 
+bool StoreFile::Journalled() const
+{
+    return journal && journal->Active() && stream;
+}
+
 void StoreFile::Keep(int64_t offset, const void* bytes, size_t n)
 {
     if (journal && journal->Active() && stream)

@@ -43,6 +43,8 @@ public:
     void Keep(int64_t offset, const void* bytes, size_t n);
     // The old bytes of the range need not come back (see StoreJournal::Forgo).
     void Forgo(int64_t offset, size_t n);
+    // True while an operation of the attached journal is under way.
+    bool Journalled() const;
     // Hands what the journal recorded to its file (before a write).
     void FlushJournal();
     // Prepare, FlushJournal, then the write itself; false when it fails.

@@ -27,6 +27,9 @@ long writesSeen = 0;
 
 void CountWrite(int, int64_t, const void*, size_t) { ++writesSeen; }
 
+size_t bytesWritten = 0;
+void CountBytes(int, int64_t, const void*, size_t n) { bytesWritten += n; }
+
 void DieAtWrite(int fd, int64_t offset, const void* data, size_t n) {
   if (writesLeft-- > 0) return;
   if (tearLast && n > 1 && pwrite(fd, data, n / 2, static_cast<off_t>(offset)) < 0) _exit(4);
@@ -188,11 +191,20 @@ TEST_F(KilledOperationTest, EveryOperationIsAllOrNothing) {
     const std::string after = Shows();
     ASSERT_NE(after, before) << op.name;
     ASSERT_GT(writes, 2) << op.name;
+    // The child dies at write k for k = 0, 1, ... until it finishes first. The
+    // count above is not the bound: blocks that would not change are not
+    // written, and the note's time stamp (in seconds) may change or not.
     int sawBefore = 0, sawAfter = 0;
-    for (long k = 0; k < writes; ++k) {
+    bool finished = false;
+    for (long k = 0; !finished; ++k) {
+      ASSERT_LT(k, 4 * writes + 100) << op.name;
       for (bool tear : {false, true}) {
         bookimage::Lay(book, image);
-        ASSERT_TRUE(RunAndDie(op, k, tear)) << op.name << " write " << k;
+        if (!RunAndDie(op, k, tear)) {
+          finished = true;
+          EXPECT_EQ(Shows(), after) << op.name << " finished before write " << k;
+          break;
+        }
         const std::string shown = Shows();
         if (shown == before)
           ++sawBefore;
@@ -222,6 +234,44 @@ TEST_F(KilledOperationTest, EveryOperationIsAllOrNothing) {
     // Early deaths leave the book as it was, the last ones as it becomes.
     EXPECT_GT(sawBefore, 0) << op.name;
     EXPECT_GT(sawAfter, 0) << op.name;
+  }
+}
+
+// Rewriting a note writes the blocks that change, not the whole note again
+// with its old bytes in the journal: a new title on a note with 180 KB of
+// pictures costs a few kilobytes, files and journal together. The note then
+// reads back whole, and a change that reaches every block still writes all.
+TEST_F(KilledOperationTest, UpdateWritesOnlyWhatChanges) {
+  Open();
+  AddCategory(u"A");
+  const uint32_t id = CurrentDB->AddNote(Note(1, u"title", 20000, {90000, 90000}).get());
+  Close();
+  struct Change {
+    const char* what;
+    std::function<void(RecordedNote&)> apply;
+    size_t most, least;
+  };
+  const std::vector<Change> changes = {
+      {"same-length title", [](RecordedNote& n) { n.title = StringXP<char16_t>(u"TITLE"); }, 24 * 1024, 0},
+      {"longer title",
+       [](RecordedNote& n) { n.title = StringXP<char16_t>(u"a longer title, which moves everything after it"); },
+       2 * 1024 * 1024, 2 * 220 * 1000},
+  };
+  for (const Change& c : changes) {
+    Open();
+    RecordedNote n = Shown(*CurrentDB, 1, id);
+    c.apply(n);
+    bytesWritten = 0;
+    storestream::BeforeWrite = CountBytes;
+    CurrentDB->UpdateNote(n);
+    storestream::BeforeWrite = nullptr;
+    Close();
+    EXPECT_LE(bytesWritten, c.most) << c.what;
+    EXPECT_GE(bytesWritten, c.least) << c.what;
+    Open();
+    EXPECT_EQ(bookimage::NoteText(Shown(*CurrentDB, 1, id)), bookimage::NoteText(n)) << c.what;
+    EXPECT_TRUE(CurrentDB->DamagedRecords().empty()) << c.what;
+    Close();
   }
 }
 
