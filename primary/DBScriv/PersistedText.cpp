@@ -6,6 +6,29 @@
 
 const char* const DamagedRecordText = "The record is damaged: a stored length runs past its end";
 
+namespace {
+
+std::vector<unsigned char>& SpareBuffer() {
+  thread_local std::vector<unsigned char> spare;
+  return spare;
+}
+
+// A buffer grown beyond this by a huge payload is let go.
+const std::size_t kKeepBuffer = std::size_t(16) << 20;
+
+}  // namespace
+
+PayloadWriter::PayloadWriter() {
+  bytes.swap(SpareBuffer());
+  bytes.clear();
+}
+
+PayloadWriter::~PayloadWriter() {
+  if (bytes.capacity() > kKeepBuffer) return;
+  bytes.clear();
+  SpareBuffer().swap(bytes);
+}
+
 void PayloadWriter::Raw(const void* data, std::size_t n) {
   const unsigned char* p = static_cast<const unsigned char*>(data);
   bytes.insert(bytes.end(), p, p + n);

@@ -27,6 +27,12 @@ extern const char* const DamagedRecordText;
 
 class PayloadWriter {
  public:
+  // The gathering buffer is kept from payload to payload (per thread): a
+  // note with pictures is then gathered into memory already in use.
+  PayloadWriter();
+  ~PayloadWriter();
+  PayloadWriter(const PayloadWriter&) = delete;
+  PayloadWriter& operator=(const PayloadWriter&) = delete;
   void Number(uint32_t value);
   void Wide(const StringXP<char16_t>& text);
   void Block(const VectorXP<unsigned char>& bytes);

@@ -170,12 +170,14 @@ bool BatchedFile::Write(int64_t offset, const void* data, size_t n)
         Segment& s = pending[i];
         if (offset >= s.start && offset <= s.End() && NoOtherTouches(i, offset, end)) {
             // The common cases: inside a range or continuing it.
+            // Bytes past the range's end are appended, never zero-filled first.
             const size_t at = static_cast<size_t>(offset - s.start);
-            if (at + n > s.bytes.size()) {
-                pendingBytes += at + n - s.bytes.size();
-                s.bytes.resize(at + n);
+            const size_t inside = std::min(n, s.bytes.size() - at);
+            std::memcpy(s.bytes.data() + at, p, inside);
+            if (inside < n) {
+                pendingBytes += n - inside;
+                s.bytes.insert(s.bytes.end(), p + inside, p + n);
             }
-            std::memcpy(s.bytes.data() + at, p, n);
             merged = true;
             break;
         }
@@ -196,13 +198,17 @@ bool BatchedFile::Write(int64_t offset, const void* data, size_t n)
         Segment m;
         m.start = lo;
         m.bytes = TakeBuffer();
-        m.bytes.resize(static_cast<size_t>(hi - lo));
+        if (join.empty())
+            m.bytes.assign(p, p + n);
+        else
+            m.bytes.resize(static_cast<size_t>(hi - lo));
         for (Segment& s : join) {
             std::memcpy(m.bytes.data() + (s.start - lo), s.bytes.data(), s.bytes.size());
             if (spare.size() < kSpareBuffers && s.bytes.capacity() <= kLargestSpare)
                 spare.push_back(std::move(s.bytes));
         }
-        std::memcpy(m.bytes.data() + (offset - lo), p, n);
+        if (!join.empty())
+            std::memcpy(m.bytes.data() + (offset - lo), p, n);
         keep.push_back(std::move(m));
         pending.swap(keep);
         pendingBytes = 0;
