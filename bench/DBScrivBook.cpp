@@ -10,6 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/os/CodePage.h"
 #include "primary/DBScriv/DBScriv.h"
 
 namespace bench {
@@ -59,19 +60,19 @@ class DBScrivBook : public BenchBook {
     CurrentDB = nullptr;
   }
 
-  // The note as the windows make it before they store it: UTF-16 texts and the pictures
-  // copied into byte blocks.
+  // The note as the windows make it before they store it: UTF-16 texts (by the program's
+  // own conversion) and the pictures copied into byte blocks.
   std::uint64_t AddNote(const GenNote& g) override {
     std::unique_ptr<RecordedNote> note(static_cast<RecordedNote*>(NewNoteObject()));
     RecordedNote& n = *note;
     n.categoryId = ids_.at(static_cast<std::size_t>(g.category));
-    n.title = StringXP<char16_t>(Utf8To16(g.title));
-    n.text = StringXP<char16_t>(Utf8To16(g.html));
+    n.title = StringXP<char16_t>(platform::NarrowToUtf16(g.title));
+    n.text = StringXP<char16_t>(platform::NarrowToUtf16(g.html));
     n.files.resize(g.pictures.size());
     for (std::size_t k = 0; k < g.pictures.size(); ++k) {
       const Picture& p = g.pictures[k];
-      n.files[k].first = StringXP<char16_t>(Utf8To16(p.name));
-      n.files[k].second.Resize(static_cast<uint32_t>(p.content->size()));
+      n.files[k].first = StringXP<char16_t>(platform::NarrowToUtf16(p.name));
+      n.files[k].second.ResizeForOverwrite(static_cast<uint32_t>(p.content->size()));
       std::memcpy(n.files[k].second.Data(), p.content->data(), p.content->size());
     }
     const std::uint64_t id = CurrentDB->AddNote(note.get());

@@ -73,6 +73,10 @@ void AppendUtf8(std::string& out, char32_t cp) {
 bool IsValidUtf8(const char* data, std::size_t size) {
   std::size_t i = 0;
   while (i < size) {
+    if (static_cast<unsigned char>(data[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     char32_t cp;
     std::size_t len = DecodeUtf8(data, size, i, cp);
     if (len == 0) return false;
@@ -120,6 +124,16 @@ std::u16string NarrowToUtf16(const std::string& text) {
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
+    // A run of ASCII (most of a page's markup) goes across at once.
+    std::size_t ascii = i;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    if (ascii > i) {
+      const std::size_t at = out.size();
+      out.resize(at + (ascii - i));
+      for (std::size_t k = i; k < ascii; ++k) out[at + (k - i)] = static_cast<char16_t>(text[k]);
+      i = ascii;
+      continue;
+    }
     char32_t cp;
     i += DecodeUtf8(text.data(), text.size(), i, cp);
     if (cp >= 0x10000) {

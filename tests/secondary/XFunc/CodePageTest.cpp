@@ -22,6 +22,8 @@ TEST(CodePage, ValidatesUtf8Strictly) {
       {"\xD0", false},              // cut short
       {"\x80", false},              // lone continuation
       {"\xCA\xED\xE8", false},      // Windows-1251
+      {"<p>text</p>\xD0", false},   // cut short after a run of ASCII
+      {"<p>\xD0\xB6</p>\x80", false},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::IsValidUtf8(c.bytes), c.valid) << c.bytes;
 }
@@ -48,6 +50,9 @@ TEST(CodePage, Utf16RoundTrip) {
   std::string n = platform::Utf16ToUtf8(w);
   EXPECT_EQ(n, "a\xC3\xA9\xD0\xB6\xE2\x82\xAC\xF0\x9F\x98\x80");
   EXPECT_EQ(platform::NarrowToUtf16(n), w);
+  // Runs of ASCII between other characters, at both ends.
+  const std::u16string mixed = u"<p>\u0436\u0436 x</p>\U0001F600<b>\u00e9";
+  EXPECT_EQ(platform::NarrowToUtf16(platform::Utf16ToUtf8(mixed)), mixed);
   // A low surrogate alone, and a high one at the end.
   EXPECT_EQ(platform::Utf16ToUtf8(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");
   EXPECT_EQ(platform::Utf16ToUtf8(u"x" + std::u16string(1, char16_t(0xD83D))), "x\xEF\xBF\xBD");
