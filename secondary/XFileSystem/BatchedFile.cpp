@@ -245,11 +245,22 @@ void BatchedFile::DropUnchanged()
     std::vector<Segment> kept;
     for (Segment& s : pending) {
         const size_t n = s.bytes.size();
-        if (oldCapacity < n) {
-            old.reset(new unsigned char[n]);
-            oldCapacity = n;
+        // What the file holds there: looked at in the mapping when it has
+        // one, else read.
+        size_t have = 0;
+        const unsigned char* before = nullptr;
+        if (fileLength >= 0 && s.start < fileLength) {
+            have = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), fileLength - s.start));
+            before = Mapped(s.start, have);
         }
-        const size_t have = storestream::ReadUpTo(fd, s.start, old.get(), n);
+        if (!before) {
+            if (oldCapacity < n) {
+                old.reset(new unsigned char[n]);
+                oldCapacity = n;
+            }
+            have = storestream::ReadUpTo(fd, s.start, old.get(), n);
+            before = old.get();
+        }
         // Runs of changed blocks, [from, to) within the range; the part past
         // the file's end is always written.
         std::vector<std::pair<size_t, size_t>> runs;
@@ -258,7 +269,7 @@ void BatchedFile::DropUnchanged()
             const size_t blockEnd = std::min(
                 have, static_cast<size_t>(((s.start + static_cast<int64_t>(at)) / kCompareBlock + 1) * kCompareBlock -
                                           s.start));
-            if (std::memcmp(s.bytes.data() + at, old.get() + at, blockEnd - at) != 0) {
+            if (std::memcmp(s.bytes.data() + at, before + at, blockEnd - at) != 0) {
                 if (!runs.empty() && runs.back().second == at)
                     runs.back().second = blockEnd;
                 else
@@ -274,7 +285,7 @@ void BatchedFile::DropUnchanged()
         }
         for (const auto& r : runs)
             if (r.first < have)
-                guard->Keep(s.start + static_cast<int64_t>(r.first), old.get() + r.first,
+                guard->Keep(s.start + static_cast<int64_t>(r.first), before + r.first,
                             std::min(r.second, have) - r.first);
         if (runs.size() == 1 && runs[0].first == 0 && runs[0].second == n) {
             kept.push_back(std::move(s));

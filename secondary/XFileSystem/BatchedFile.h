@@ -175,7 +175,8 @@ private:
     bool prepared = false;
     // Byte vectors of flushed ranges, kept for the next ones.
     std::vector<std::vector<unsigned char>> spare;
-    // What the file holds under a pending range, read by DropUnchanged.
+    // What the file holds under a pending range, read by DropUnchanged when
+    // the file is not mapped.
     std::unique_ptr<unsigned char[]> old;
     size_t oldCapacity = 0;
 };
