@@ -40,7 +40,12 @@ GenNote Generator::Make(int i, int extra) const {
     }
     body += "</p>\n";
   }
-  if (i % 100 == 7) body.insert(body.size() / 2, std::string(" ") + kTextWord + " ");
+  if (i % 100 == 7) {
+    // Put in between two characters, never inside one.
+    std::size_t at = body.size() / 2;
+    while (at > 0 && (static_cast<unsigned char>(body[at]) & 0xC0) == 0x80) --at;
+    body.insert(at, std::string(" ") + kTextWord + " ");
+  }
   n.html = "<html><head><title>" + n.title + "</title></head><body>\n" + body;
   int pictures = i % 4;
   for (int k = 0; k < pictures; ++k) {
