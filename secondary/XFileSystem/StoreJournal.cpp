@@ -29,17 +29,22 @@ enum RecordKind : unsigned char { FileRecord = 1, BytesRecord = 2 };
 
 using ChecksumFunction = uint32_t (*)(uint32_t salt, const unsigned char* p, size_t n);
 
-// Version 1: one chain of 4-byte steps. Each step waits for the last one's
-// multiplication, which made checking the old bytes of a rewritten note most
-// of an update's time.
-uint32_t ChecksumVersion1(uint32_t salt, const unsigned char* p, size_t n)
+const uint64_t kStep = 0xFF51AFD7ED558CCDull;
+const uint64_t kSeed = 0x9E3779B97F4A7C15ull;
+
+// Mixes one more word into a chain.
+inline uint64_t Step(uint64_t h, uint64_t w)
 {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ salt;
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        h = (h ^ le::Get32(p + i)) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 29;
-    }
+    h = (h ^ w) * kStep;
+    return h ^ (h >> 29);
+}
+
+// The end of both versions: the chain h takes p[i..n) in 4-byte steps, then
+// the last bytes and the length.
+uint32_t Finish(uint64_t h, const unsigned char* p, size_t i, size_t n)
+{
+    for (; i + 4 <= n; i += 4)
+        h = Step(h, le::Get32(p + i));
     uint32_t tail = 0;
     for (size_t k = 0; i + k < n; ++k)
         tail |= static_cast<uint32_t>(p[i + k]) << (8 * k);
@@ -48,37 +53,29 @@ uint32_t ChecksumVersion1(uint32_t salt, const unsigned char* p, size_t n)
     return static_cast<uint32_t>(h);
 }
 
+// Version 1: one chain of 4-byte steps. Each step waits for the last one's
+// multiplication, which made checking the old bytes of a rewritten note most
+// of an update's time.
+uint32_t ChecksumVersion1(uint32_t salt, const unsigned char* p, size_t n)
+{
+    return Finish(kSeed ^ salt, p, 0, n);
+}
+
 // Version 2: four independent chains of 8-byte steps over each 32 bytes,
-// folded together at the end; the tail goes as in version 1.
+// folded into one at the end, which then goes on as in version 1.
 uint32_t Checksum(uint32_t salt, const unsigned char* p, size_t n)
 {
-    const uint64_t m = 0xFF51AFD7ED558CCDull;
-    uint64_t lane[4] = {0x9E3779B97F4A7C15ull ^ salt, 0xC2B2AE3D27D4EB4Full ^ salt,
-                        0x165667B19E3779F9ull ^ salt, 0x85EBCA77C2B2AE63ull ^ salt};
+    uint64_t lane[4] = {kSeed ^ salt, 0xC2B2AE3D27D4EB4Full ^ salt, 0x165667B19E3779F9ull ^ salt,
+                        0x85EBCA77C2B2AE63ull ^ salt};
     size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        for (int k = 0; k < 4; ++k) {
-            const uint64_t w = static_cast<uint64_t>(le::Get32(p + i + 8 * k)) |
-                               static_cast<uint64_t>(le::Get32(p + i + 8 * k + 4)) << 32;
-            lane[k] = (lane[k] ^ w) * m;
-            lane[k] ^= lane[k] >> 29;
-        }
-    }
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ salt;
-    for (int k = 0; k < 4; ++k) {
-        h = (h ^ lane[k]) * m;
-        h ^= h >> 29;
-    }
-    for (; i + 4 <= n; i += 4) {
-        h = (h ^ le::Get32(p + i)) * m;
-        h ^= h >> 29;
-    }
-    uint32_t tail = 0;
-    for (size_t k = 0; i + k < n; ++k)
-        tail |= static_cast<uint32_t>(p[i + k]) << (8 * k);
-    h = (h ^ tail ^ (static_cast<uint64_t>(n) << 32)) * 0xC4CEB9FE1A85EC53ull;
-    h ^= h >> 32;
-    return static_cast<uint32_t>(h);
+    for (; i + 32 <= n; i += 32)
+        for (int k = 0; k < 4; ++k)
+            lane[k] = Step(lane[k], static_cast<uint64_t>(le::Get32(p + i + 8 * k)) |
+                                        static_cast<uint64_t>(le::Get32(p + i + 8 * k + 4)) << 32);
+    uint64_t h = kSeed ^ salt;
+    for (int k = 0; k < 4; ++k)
+        h = Step(h, lane[k]);
+    return Finish(h, p, i, n);
 }
 
 void Put64(std::vector<unsigned char>& b, int64_t v)
