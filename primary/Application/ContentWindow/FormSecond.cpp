@@ -51,6 +51,16 @@ void SkinPicture(TImage* image, const char* name, const TBitmap& drawn) {
   image->PictureChanged();
 }
 
+// A skin picture placed in the parent: skin/<name>, or the drawn picture.
+TImage* SkinImage(TComponent* owner, TWinControl* parent, const char* name, const TBitmap& drawn, int x, int y,
+                  int w, int h, TAnchors anchors = akLeft | akTop) {
+  TImage* image = NewImage(owner, parent);
+  SkinPicture(image, name, drawn);
+  image->SetBounds(x, y, w, h);
+  image->SetAnchors(anchors);
+  return image;
+}
+
 TBitmap Filled(int w, int h, TColor c) { return TBitmap(w, h, c); }
 
 // A horizontal band: dark in the middle, lighter along the edge that faces the page.
@@ -212,53 +222,32 @@ void TFormSecond::BuildSkin() {
   Panel7 = NewPanel(this, this, kFrame);
   Panel7->SetAlign(alTop);
   Panel7->SetHeight(69);
-  Image13 = NewImage(this, Panel7);
-  SkinPicture(Image13, "secondtop.bmp", Band(1920, 80, true));
-  Image13->SetBounds(0, 0, 1920, 80);
-  Image11 = NewImage(this, Panel7);
-  SkinPicture(Image11, "secondtopleft.bmp", Corner(40, 69, 0));
-  Image11->SetBounds(0, 0, 40, 69);
-  Image12 = NewImage(this, Panel7);
-  SkinPicture(Image12, "secondtopright.bmp", Corner(40, 69, 1));
-  Image12->SetBounds(kDesignedWidth - 40, 0, 40, 69);
-  Image12->SetAnchors(akTop | akRight);
+  Image13 = SkinImage(this, Panel7, "secondtop.bmp", Band(1920, 80, true), 0, 0, 1920, 80);
+  Image11 = SkinImage(this, Panel7, "secondtopleft.bmp", Corner(40, 69, 0), 0, 0, 40, 69);
+  Image12 = SkinImage(this, Panel7, "secondtopright.bmp", Corner(40, 69, 1), kDesignedWidth - 40, 0, 40, 69,
+                      akTop | akRight);
 
   Panel8 = NewPanel(this, this, kFrame);
   Panel8->SetAlign(alBottom);
   Panel8->SetHeight(70);
-  Image16 = NewImage(this, Panel8);
-  SkinPicture(Image16, "secondbottom.bmp", Band(1440, 89, false));
-  Image16->SetBounds(0, 0, 1440, 89);
-  Image14 = NewImage(this, Panel8);
-  SkinPicture(Image14, "secondbottomleft.bmp", Corner(40, 70, 2));
-  Image14->SetBounds(0, 0, 40, 70);
-  Image15 = NewImage(this, Panel8);
-  SkinPicture(Image15, "secondbottomright.bmp", Corner(40, 70, 3));
-  Image15->SetBounds(kDesignedWidth - 40, 0, 40, 70);
-  Image15->SetAnchors(akTop | akRight);
+  Image16 = SkinImage(this, Panel8, "secondbottom.bmp", Band(1440, 89, false), 0, 0, 1440, 89);
+  Image14 = SkinImage(this, Panel8, "secondbottomleft.bmp", Corner(40, 70, 2), 0, 0, 40, 70);
+  Image15 = SkinImage(this, Panel8, "secondbottomright.bmp", Corner(40, 70, 3), kDesignedWidth - 40, 0, 40, 70,
+                      akTop | akRight);
 
-  Image7 = NewImage(this, this);
+  // The edges stretch with the window's height.
+  Image7 = SkinImage(this, this, "secondleft.bmp", Filled(8, 64, kFrameLight), 0, 69, 8, kDesignedHeight - 139,
+                     akLeft | akTop | akBottom);
   Image7->SetStretch(true);
-  SkinPicture(Image7, "secondleft.bmp", Filled(8, 64, kFrameLight));
-  Image7->SetBounds(0, 69, 8, kDesignedHeight - 139);
-  Image7->SetAnchors(akLeft | akTop | akBottom);
-  Image10 = NewImage(this, this);
+  Image10 = SkinImage(this, this, "secondright.bmp", Filled(8, 64, kFrameLight), kDesignedWidth - 8, 69, 8,
+                      kDesignedHeight - 139, akRight | akTop | akBottom);
   Image10->SetStretch(true);
-  SkinPicture(Image10, "secondright.bmp", Filled(8, 64, kFrameLight));
-  Image10->SetBounds(kDesignedWidth - 8, 69, 8, kDesignedHeight - 139);
-  Image10->SetAnchors(akRight | akTop | akBottom);
 
   TBitmap ornament = Ornament();
-  Image4 = NewImage(this, this);
-  SkinPicture(Image4, "ornament.bmp", ornament);
-  Image4->SetBounds(2, 80, 50, 28);
-  Image18 = NewImage(this, this);
-  SkinPicture(Image18, "ornament.bmp", ornament);
-  Image18->SetBounds(2, kDesignedHeight - 108, 50, 28);
-  Image18->SetAnchors(akLeft | akBottom);
-  Image17 = NewImage(this, this);
-  SkinPicture(Image17, "ornament.bmp", ornament);
-  Image17->SetBounds(2, (Image18->Top() - Image4->Top()) / 2 + Image4->Top(), 50, 28);
+  Image4 = SkinImage(this, this, "ornament.bmp", ornament, 2, 80, 50, 28);
+  Image18 = SkinImage(this, this, "ornament.bmp", ornament, 2, kDesignedHeight - 108, 50, 28, akLeft | akBottom);
+  Image17 = SkinImage(this, this, "ornament.bmp", ornament, 2, (Image18->Top() - Image4->Top()) / 2 + Image4->Top(),
+                      50, 28);
 
   for (TControl* c : {static_cast<TControl*>(Image1), static_cast<TControl*>(Image7),
                       static_cast<TControl*>(Image10), static_cast<TControl*>(Image12),
