@@ -24,11 +24,12 @@ inline std::string PageOf(const std::string& title, const std::string& body) {
   return "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
 }
 
-inline uint32_t AddCategory(DBScriv& db, const std::string& caption, const std::string& description = "") {
+inline uint32_t AddCategory(DBScriv& db, const std::string& caption, const std::string& description = "",
+                            uint32_t colour = 0xFF0000) {
   NoteCategory c;
   c.caption = StringXP<char16_t>(AnsiToWide(caption));
   c.description = StringXP<char16_t>(AnsiToWide(description));
-  c.colour = 0xFF0000;
+  c.colour = colour;
   return db.AddCategory(&c);
 }
 

@@ -36,10 +36,7 @@ class NotePagesNative : public scrivtest::NativeFixture {
     ASSERT_FALSE(picture_.empty());
     {
       DBScriv db(StringXP<char>(book.c_str()));
-      NoteCategory c;
-      c.caption = StringXP<char16_t>(u"Work");
-      c.colour = 0x5080F0;
-      category_ = db.AddCategory(&c);
+      category_ = scrivtest::AddCategory(db, "Work", "", 0x5080F0);
       // A long title: its link spans most of the line.
       std::string title;
       for (int i = 0; i < 12; ++i) title += "Plan ";

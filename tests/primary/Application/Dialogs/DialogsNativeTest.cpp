@@ -26,6 +26,7 @@
 #include "secondary/SIniFile/SIniFile.h"
 #include "secondary/XFunc/ProgramFolder.h"
 #include "secondary/XFunc/XFunc.h"
+#include "tests/primary/Application/BookContent.h"
 #include "tests/primary/Application/NativeSupport.h"
 
 namespace fs = std::filesystem;
@@ -41,11 +42,7 @@ class DialogsNative : public scrivtest::NativeFixture {
     const std::string book = MakeBookFolder("book1", "Dialogs", "A book for the dialogs");
     {
       DBScriv db(StringXP<char>(book.c_str()));
-      NoteCategory c;
-      c.caption = StringXP<char16_t>(u"Travel");
-      c.description = StringXP<char16_t>(u"Trips and plans");
-      c.colour = 0x5080F0;
-      db.AddCategory(&c);
+      scrivtest::AddCategory(db, "Travel", "Trips and plans", 0x5080F0);
     }
     WriteSettings("book1");
     ASSERT_NO_FATAL_FAILURE(StartBackend());

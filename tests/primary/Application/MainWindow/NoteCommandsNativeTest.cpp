@@ -86,10 +86,7 @@ class NoteCommandsNative : public scrivtest::NativeFixture {
     ASSERT_FALSE(picture_.empty());
     {
       DBScriv db(StringXP<char>(book.c_str()));
-      NoteCategory c;
-      c.caption = StringXP<char16_t>(u"Work");
-      c.colour = 0x5080F0;
-      category_ = db.AddCategory(&c);
+      category_ = scrivtest::AddCategory(db, "Work", "", 0x5080F0);
       note_ = scrivtest::AddNote(
           db, category_,
           {"Plan", scrivtest::PageOf("Plan", "<p id=\"first\">first line</p><img src=\"pic.gif\">"), {{"pic.gif", picture_}}});
