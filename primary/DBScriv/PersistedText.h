@@ -36,12 +36,6 @@ class PayloadWriter {
   void Number(uint32_t value);
   void Wide(const StringXP<char16_t>& text);
   void Block(const VectorXP<unsigned char>& bytes);
-  // Room for n more bytes, so that a payload gathered piece by piece is not
-  // moved again each time it outgrows its buffer.
-  void Reserve(std::size_t n) { bytes.reserve(bytes.size() + n); }
-  // What Wide and Block add for a text or a block.
-  static std::size_t WideSize(const StringXP<char16_t>& text) { return 4 + 2 * static_cast<std::size_t>(text.Length()); }
-  static std::size_t BlockSize(const VectorXP<unsigned char>& block) { return 4 + static_cast<std::size_t>(block.Count()); }
   // Writes everything gathered to the open inner file.
   void WriteTo(XFSWrapper& storage);
   const std::vector<unsigned char>& Bytes() const { return bytes; }

@@ -56,14 +56,6 @@ void RecordedNote::Read(XFSWrapper& storage) {
 
 void RecordedNote::Write(XFSWrapper& storage) {
   PayloadWriter out;
-  std::size_t size = 4 + PayloadWriter::WideSize(title) + PayloadWriter::WideSize(text) + 4;
-  for (const TextNumber& e : textNumbers) size += PayloadWriter::WideSize(e.first) + 4;
-  size += 4;
-  for (const File& f : files) size += PayloadWriter::WideSize(f.first) + PayloadWriter::BlockSize(f.second);
-  size += 4;
-  for (const ATTACHEMENT& a : attachments)
-    size += PayloadWriter::WideSize(a.first) + PayloadWriter::WideSize(a.second) + PayloadWriter::BlockSize(a.content);
-  out.Reserve(size);
   out.Number(categoryId);
   out.Wide(title);
   out.Wide(text);

@@ -287,18 +287,14 @@ void TFormSecond::BuildStrip() {
   Panel2->SetHeight(17);
   XScrollTop = NewPanel(this, Panel2, kFrame);
   XScrollTop->SetBounds(0, 0, 23, 17);
-  ImageXScrollTop = NewImage(this, XScrollTop);
-  SkinPicture(ImageXScrollTop, "scrollup.bmp", Arrow(true));
-  ImageXScrollTop->SetBounds(2, 0, 19, 17);
+  ImageXScrollTop = SkinImage(this, XScrollTop, "scrollup.bmp", Arrow(true), 2, 0, 19, 17);
   ImageXScrollTop->OnMouseDown = BindEvent(this, &TFormSecond::ImageXScrollTopMouseDown);
   ImageXScrollTop->OnMouseUp = BindEvent(this, &TFormSecond::ImageXScrollTopMouseUp);
 
   Panel3 = NewPanel(this, Panel4, kFrame);
   Panel3->SetAlign(alBottom);
   Panel3->SetHeight(17);
-  XScrollBottomImage = NewImage(this, Panel3);
-  SkinPicture(XScrollBottomImage, "scrolldown.bmp", Arrow(false));
-  XScrollBottomImage->SetBounds(2, 0, 19, 17);
+  XScrollBottomImage = SkinImage(this, Panel3, "scrolldown.bmp", Arrow(false), 2, 0, 19, 17);
   XScrollBottomImage->OnMouseDown = BindEvent(this, &TFormSecond::XScrollBottomImageMouseDown);
   XScrollBottomImage->OnMouseUp = BindEvent(this, &TFormSecond::XScrollBottomImageMouseUp);
 
@@ -311,9 +307,7 @@ void TFormSecond::BuildStrip() {
 
   XScrollTravelerBox = NewPanel(this, XScrollLine, kFrame);
   XScrollTravelerBox->SetBounds(4, 0, 14, 50);
-  Image5 = NewImage(this, XScrollTravelerBox);
-  SkinPicture(Image5, "scrollthumb.bmp", Thumb());
-  Image5->SetBounds(0, 0, 14, 50);
+  Image5 = SkinImage(this, XScrollTravelerBox, "scrollthumb.bmp", Thumb(), 0, 0, 14, 50);
   Image5->OnMouseDown = BindEvent(this, &TFormSecond::Image5MouseDown);
   Image5->OnMouseUp = BindEvent(this, &TFormSecond::Image5MouseUp);
 }
