@@ -140,6 +140,12 @@ const unsigned char* BatchedFile::PeekSlow(int64_t offset, size_t n)
     return Mapped(offset, n);
 }
 
+void BatchedFile::Recycle(std::vector<unsigned char>& bytes)
+{
+    if (spare.size() < kSpareBuffers && bytes.capacity() <= kLargestSpare)
+        spare.push_back(std::move(bytes));
+}
+
 std::vector<unsigned char> BatchedFile::TakeBuffer()
 {
     std::vector<unsigned char> b;
@@ -204,8 +210,7 @@ bool BatchedFile::Write(int64_t offset, const void* data, size_t n)
             m.bytes.resize(static_cast<size_t>(hi - lo));
         for (Segment& s : join) {
             std::memcpy(m.bytes.data() + (s.start - lo), s.bytes.data(), s.bytes.size());
-            if (spare.size() < kSpareBuffers && s.bytes.capacity() <= kLargestSpare)
-                spare.push_back(std::move(s.bytes));
+            Recycle(s.bytes);
         }
         if (!join.empty())
             std::memcpy(m.bytes.data() + (offset - lo), p, n);
@@ -264,25 +269,23 @@ void BatchedFile::DropUnchanged()
         // Runs of changed blocks, [from, to) within the range; the part past
         // the file's end is always written.
         std::vector<std::pair<size_t, size_t>> runs;
+        auto changed = [&runs](size_t from, size_t to) {
+            if (!runs.empty() && runs.back().second == from)
+                runs.back().second = to;
+            else
+                runs.emplace_back(from, to);
+        };
         size_t at = 0;
         while (at < have) {
             const size_t blockEnd = std::min(
                 have, static_cast<size_t>(((s.start + static_cast<int64_t>(at)) / kCompareBlock + 1) * kCompareBlock -
                                           s.start));
-            if (std::memcmp(s.bytes.data() + at, before + at, blockEnd - at) != 0) {
-                if (!runs.empty() && runs.back().second == at)
-                    runs.back().second = blockEnd;
-                else
-                    runs.emplace_back(at, blockEnd);
-            }
+            if (std::memcmp(s.bytes.data() + at, before + at, blockEnd - at) != 0)
+                changed(at, blockEnd);
             at = blockEnd;
         }
-        if (have < n) {
-            if (!runs.empty() && runs.back().second == have)
-                runs.back().second = n;
-            else
-                runs.emplace_back(have, n);
-        }
+        if (have < n)
+            changed(have, n);
         for (const auto& r : runs)
             if (r.first < have)
                 guard->Keep(s.start + static_cast<int64_t>(r.first), before + r.first,
@@ -298,8 +301,7 @@ void BatchedFile::DropUnchanged()
             piece.bytes.assign(s.bytes.begin() + static_cast<long>(r.first), s.bytes.begin() + static_cast<long>(r.second));
             kept.push_back(std::move(piece));
         }
-        if (spare.size() < kSpareBuffers && s.bytes.capacity() <= kLargestSpare)
-            spare.push_back(std::move(s.bytes));
+        Recycle(s.bytes);
     }
     pending.swap(kept);
 }
@@ -333,8 +335,7 @@ bool BatchedFile::Flush()
 void BatchedFile::Discard()
 {
     for (Segment& s : pending)
-        if (spare.size() < kSpareBuffers && s.bytes.capacity() <= kLargestSpare)
-            spare.push_back(std::move(s.bytes));
+        Recycle(s.bytes);
     pending.clear();
     pendingBytes = 0;
     prepared = false;

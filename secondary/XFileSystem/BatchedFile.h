@@ -145,6 +145,8 @@ private:
     const unsigned char* Mapped(int64_t offset, size_t n);
     // A byte vector for a new range, reusing the capacity of earlier ones.
     std::vector<unsigned char> TakeBuffer();
+    // Keeps the capacity of a flushed range's bytes for a later range.
+    void Recycle(std::vector<unsigned char>& bytes);
     // Drops from the pending ranges the blocks that hold what the file holds
     // already, and hands the journal the old bytes of the rest.
     void DropUnchanged();
