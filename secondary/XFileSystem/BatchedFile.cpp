@@ -46,17 +46,21 @@ void BatchedFile::MapOnlyWhenCached()
     bypassMapping = false;
     if (!Mapped(0, 1))
         return;
+    // A file read a while ago may have lost a few pages to other programs:
+    // those few cost a page fault each, every other read stays a copy. Only
+    // when more than a quarter of the samples are gone do the reads go
+    // through pread.
     static const int64_t page = sysconf(_SC_PAGESIZE);
     const int64_t pages = (std::min(fileLength, kMapSpan) + page - 1) / page;
     const int64_t samples = std::min<int64_t>(pages, kResidencySamples);
+    int64_t missing = 0;
     for (int64_t i = 0; i < samples; ++i) {
         unsigned char resident = 0;
         const int64_t at = (pages - 1) * i / std::max<int64_t>(samples - 1, 1) * page;
-        if (mincore(mapping.get() + at, 1, &resident) != 0 || (resident & 1) == 0) {
-            bypassMapping = true;
-            return;
-        }
+        if (mincore(mapping.get() + at, 1, &resident) != 0 || (resident & 1) == 0)
+            ++missing;
     }
+    bypassMapping = missing * 4 > samples;
 }
 
 const unsigned char* BatchedFile::Mapped(int64_t offset, size_t n)

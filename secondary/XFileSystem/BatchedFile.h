@@ -56,11 +56,13 @@ public:
     void Guard(StoreFile* storeFile) { guard = storeFile; }
     // Direct files only: reads may go through a mapping, made when first needed.
     void AllowMapping() { mappingAllowed = true; }
-    // Before many reads: the mapping is used only when a sample of the
-    // file's pages is in the page cache. Otherwise the reads go through
+    // Before many reads: the mapping is used only when most of a sample of
+    // the file's pages is in the page cache. Otherwise the reads go through
     // pread, which the kernel reads ahead of; a page fault for each page
     // not in memory would be several times slower.
     void MapOnlyWhenCached();
+    // True when reads are served from the mapping.
+    bool ReadsMapped() const { return mapping && !bypassMapping; }
 
     // Nothing read before is trusted any more.
     void Forget()

@@ -1,13 +1,17 @@
 // Tests of the per-call reads and collected writes of a store file: random
 // overlapping writes and reads against a plain byte model, through the
 // descriptor (also with the read-only mapping), through the stream, and the
-// file after Flush.
+// file after Flush; when reads go through the mapping.
 #include "secondary/XFileSystem/BatchedFile.h"
 #include "tests/secondary/XFileSystem/StoreTestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace storetest;
 
@@ -71,4 +75,72 @@ TEST(BatchedFile, ReadsSeeCollectedWritesAndFlushLeavesTheSameBytes)
         }
         std::fclose(f);
     }
+}
+
+namespace {
+
+// Drops pages [first, first + count) of a file from the page cache; false
+// when the file system keeps them anyway (the test then cannot tell).
+bool Evict(int fd, int64_t first, int64_t count)
+{
+    const int64_t page = sysconf(_SC_PAGESIZE);
+    fdatasync(fd);
+    posix_fadvise(fd, first * page, count * page, POSIX_FADV_DONTNEED);
+    void* m = mmap(nullptr, static_cast<size_t>(count * page), PROT_READ, MAP_SHARED, fd, first * page);
+    if (m == MAP_FAILED)
+        return false;
+    std::vector<unsigned char> resident(static_cast<size_t>(count));
+    const bool ok = mincore(m, static_cast<size_t>(count * page), resident.data()) == 0;
+    munmap(m, static_cast<size_t>(count * page));
+    for (unsigned char r : resident)
+        if (r & 1)
+            return false;
+    return ok;
+}
+
+} // namespace
+
+// A file whose pages are nearly all in memory is read through the mapping:
+// a page or two lost to other programs does not send every read of a
+// search through pread. A file mostly not in memory is read with pread,
+// which the kernel reads ahead of.
+TEST(BatchedFile, MappingIsUsedWhileMostOfTheFileIsInMemory)
+{
+    TempFolder t;
+    const std::string path = t.Path() + "/f";
+    const int64_t page = sysconf(_SC_PAGESIZE);
+    const int64_t pages = 4096; // 16 MB with pages of 4 KB
+    const Bytes content = Pattern(static_cast<size_t>(pages * page), 3);
+    WriteBytes(path, content);
+    ASSERT_EQ(ReadBytes(path), content); // every page in the page cache
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    BatchedFile b;
+    b.Attach(f, true);
+    b.AllowMapping();
+    b.MapOnlyWhenCached();
+    EXPECT_TRUE(b.ReadsMapped());
+
+    // The first eighth is gone (the file system may keep pages in larger
+    // units, so a range is dropped, not a page).
+    if (!Evict(fileno(f), 0, pages / 8)) {
+        std::fclose(f);
+        GTEST_SKIP() << "this file system keeps dropped pages in memory";
+    }
+    b.Forget();
+    b.MapOnlyWhenCached();
+    EXPECT_TRUE(b.ReadsMapped());
+    Bytes got(static_cast<size_t>(2 * page));
+    ASSERT_TRUE(b.Read(0, got.data(), got.size()));
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), content.begin()));
+
+    // Pages mapped by that read stay in memory while mapped: attaching the
+    // file again lets the mapping go.
+    b.Attach(f, true);
+    ASSERT_TRUE(Evict(fileno(f), 0, pages));
+    b.MapOnlyWhenCached();
+    EXPECT_FALSE(b.ReadsMapped());
+    ASSERT_TRUE(b.Read(page * 10, got.data(), got.size()));
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), content.begin() + page * 10));
+    std::fclose(f);
 }
