@@ -1,6 +1,9 @@
 // Code-page conversions between UTF-8, UTF-16 and Windows-1251.
 #include "platform/os/CodePage.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace platform {
 
 namespace {
@@ -20,6 +23,19 @@ char16_t Cp1251Unit(unsigned char b) {
   if (b < 0x80) return b;
   if (b >= 0xC0) return static_cast<char16_t>(0x0410 + (b - 0xC0));
   return kCp1251High[b - 0x80];
+}
+
+// The index of the first byte at or after i that is not ASCII (size when
+// there is none), eight bytes at a time.
+std::size_t SkipAscii(const char* data, std::size_t size, std::size_t i) {
+  while (i + 8 <= size) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    if (word & 0x8080808080808080ull) break;
+    i += 8;
+  }
+  while (i < size && static_cast<unsigned char>(data[i]) < 0x80) ++i;
+  return i;
 }
 
 }  // namespace
@@ -73,10 +89,8 @@ void AppendUtf8(std::string& out, char32_t cp) {
 bool IsValidUtf8(const char* data, std::size_t size) {
   std::size_t i = 0;
   while (i < size) {
-    if (static_cast<unsigned char>(data[i]) < 0x80) {
-      ++i;
-      continue;
-    }
+    i = SkipAscii(data, size, i);
+    if (i == size) break;
     char32_t cp;
     std::size_t len = DecodeUtf8(data, size, i, cp);
     if (len == 0) return false;
@@ -119,31 +133,39 @@ std::string Cp1251ToUtf8(const std::string& text) {
 }
 
 std::u16string NarrowToUtf16(const std::string& text) {
-  if (!IsValidUtf8(text)) return Cp1251ToUtf16(text);
-  std::u16string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
+  // One pass: the text is converted as it is checked, and only a text that
+  // turns out not to be UTF-8 is read again, as Windows-1251. A UTF-16 text
+  // never has more units than its UTF-8 has bytes.
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  std::u16string out(size, u'\0');
+  char16_t* to = &out[0];
+  std::size_t i = 0, o = 0;
+  while (i < size) {
     // A run of ASCII (most of a page's markup) goes across at once.
-    std::size_t ascii = i;
-    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
-    if (ascii > i) {
-      const std::size_t at = out.size();
-      out.resize(at + (ascii - i));
-      for (std::size_t k = i; k < ascii; ++k) out[at + (k - i)] = static_cast<char16_t>(text[k]);
-      i = ascii;
+    const std::size_t ascii = SkipAscii(data, size, i);
+    for (; i < ascii; ++i) to[o++] = static_cast<char16_t>(data[i]);
+    if (i == size) break;
+    // Two-byte letters (Cyrillic, accented Latin) without the general decoder.
+    const unsigned char lead = static_cast<unsigned char>(data[i]);
+    if (lead >= 0xC2 && lead <= 0xDF && i + 1 < size && (static_cast<unsigned char>(data[i + 1]) & 0xC0) == 0x80) {
+      to[o++] = static_cast<char16_t>(((lead & 0x1F) << 6) | (static_cast<unsigned char>(data[i + 1]) & 0x3F));
+      i += 2;
       continue;
     }
     char32_t cp;
-    i += DecodeUtf8(text.data(), text.size(), i, cp);
+    const std::size_t len = DecodeUtf8(data, size, i, cp);
+    if (len == 0) return Cp1251ToUtf16(text);
+    i += len;
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+      to[o++] = static_cast<char16_t>(0xD800 + (cp >> 10));
+      to[o++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     } else {
-      out.push_back(static_cast<char16_t>(cp));
+      to[o++] = static_cast<char16_t>(cp);
     }
   }
+  out.resize(o);
   return out;
 }
 

@@ -24,6 +24,8 @@ TEST(CodePage, ValidatesUtf8Strictly) {
       {"\xCA\xED\xE8", false},      // Windows-1251
       {"<p>text</p>\xD0", false},   // cut short after a run of ASCII
       {"<p>\xD0\xB6</p>\x80", false},
+      {"<p>0123456789abcdef\xD0\xB6 0123456789</p>", true},  // runs longer than a word
+      {"<p>0123456789abcdef</p>0123456\xE2\x82", false},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::IsValidUtf8(c.bytes), c.valid) << c.bytes;
 }
@@ -43,6 +45,11 @@ TEST(CodePage, Windows1251CoversTheWholeHighHalf) {
   EXPECT_EQ(platform::Cp1251ToUtf8("\xEF\xF0\xE8"), "при");
   EXPECT_EQ(platform::NarrowFileTextToUtf8("\xEF\xF0\xE8"), "при");
   EXPECT_EQ(platform::NarrowFileTextToUtf8("при"), "при");
+  // A text that is not UTF-8 is read as Windows-1251 as a whole, also when
+  // the byte that tells comes after long runs that are valid UTF-8.
+  const std::string late = "<p>0123456789abcdef \xD0\xB6 0123456789abcdef</p>\xEF\xF0\xE8";
+  EXPECT_EQ(platform::NarrowToUtf16(late), platform::Cp1251ToUtf16(late));
+  EXPECT_EQ(platform::NarrowToUtf16(late).substr(late.size() - 3), u"при");
 }
 
 TEST(CodePage, Utf16RoundTrip) {
@@ -53,6 +60,11 @@ TEST(CodePage, Utf16RoundTrip) {
   // Runs of ASCII between other characters, at both ends.
   const std::u16string mixed = u"<p>\u0436\u0436 x</p>\U0001F600<b>\u00e9";
   EXPECT_EQ(platform::NarrowToUtf16(platform::Utf16ToUtf8(mixed)), mixed);
+  // Characters of every length at every offset of a word of eight bytes.
+  for (std::size_t pad = 0; pad < 8; ++pad) {
+    const std::u16string text = std::u16string(pad, u'x') + u"<p>\u0436\U0001F600\u20ac0123456789\u00e9</p>";
+    EXPECT_EQ(platform::NarrowToUtf16(platform::Utf16ToUtf8(text)), text) << pad;
+  }
   // A low surrogate alone, and a high one at the end.
   EXPECT_EQ(platform::Utf16ToUtf8(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");
   EXPECT_EQ(platform::Utf16ToUtf8(u"x" + std::u16string(1, char16_t(0xD83D))), "x\xEF\xBF\xBD");
