@@ -28,6 +28,7 @@
 #include <sstream>
 
 #include "bench/BenchBook.h"
+#include "bench/ChainWalk.h"
 #include "bench/DBScrivBook.h"
 #include "bench/NoteGenerator.h"
 #include "bench/PlainFilesBook.h"
@@ -87,6 +88,8 @@ struct Figures {
   int repetitions[kSteps] = {};  // of the last run
   std::uint64_t sizeAfterAdd = 0, sizeAfterDelete = 0;
   std::uint64_t fsBytes = 0;  // DBScriv: the notes store's "fs" after step 1
+  // DBScriv: the bare walks of bench/ChainWalk.h on its book, after step 4b.
+  Samples walkToLists, copyListed;
   LoadTally listed, foundText, foundTitle;
 };
 
@@ -148,6 +151,7 @@ void RunOnce(BenchBook& book, const std::string& folder, int n, const Generator&
 
   // 3. Update one listed note: grow by a picture, then shrink by one.
   std::vector<std::uint64_t> shown = book.ShownIds();
+  const std::vector<std::uint64_t> listed = shown;
   std::uint64_t target = shown.at(shown.size() / 2);
   record(kUpdate, Repeat(nothing, [&] {
                            book.GrowNote(target, gen.Extra());
@@ -160,6 +164,15 @@ void RunOnce(BenchBook& book, const std::string& folder, int n, const Generator&
   f.foundText = book.Tally();
   record(kSearchTitle, Repeat(nothing, [&] { book.Search(kTitleWord, true); }, f.repetitions[kSearchTitle]));
   f.foundTitle = book.Tally();
+
+  // The least a title search and a listing must do on DBScriv's stored form, timed here
+  // beside them (warm page cache, the book open).
+  if (book.Name() == "DBScriv") {
+    ChainWalk walk(folder + "/notes");
+    int reps = 0;
+    f.walkToLists.v.push_back(Repeat(nothing, [&] { walk.WalkToLists(); }, reps));
+    f.copyListed.v.push_back(Repeat(nothing, [&] { walk.CopyWhole(listed); }, reps));
+  }
 
   // 2c, 4ac, 4bc: the same with every file of the book dropped from the page cache first.
   record(kListCold, Repeat(closeCold, openList, f.repetitions[kListCold]));
@@ -301,6 +314,17 @@ std::string Table(int n, int runs, const std::vector<Figures>& all) {
     o << " DBScriv's notes store `fs` held " << Fmt(static_cast<double>(dbscriv->fsBytes) / 1048576.0, "%.1f")
       << " MB after step 1, " << Fmt(perNote / 1024.0, "%.1f") << " KB a note: the 2 GiB limit of `fs` is "
       << "reached at about " << Fmt(kFsLimit / perNote, "%.0f") << " notes of this size.";
+  }
+  if (dbscriv && !dbscriv->walkToLists.v.empty()) {
+    const Samples& w = dbscriv->walkToLists;
+    const Samples& c = dbscriv->copyListed;
+    o << "\n\nThe least DBScriv's stored form allows (`bench/ChainWalk.cpp`, on the same book after step 4b, "
+         "warm cache): following every note's chain as far as its text-and-number list, with each header's "
+         "class, fill and back link checked, as a title-word search must, took **"
+      << Ms(w.Median()) << "** ms (" << Ms(w.Min()) << "–" << Ms(w.Max())
+      << "; loading the found notes comes on top); following the chains of the listed category's notes and "
+         "copying their data into buffers already in use, as a listing must, took **"
+      << Ms(c.Median()) << "** ms (" << Ms(c.Min()) << "–" << Ms(c.Max()) << "; opening the book comes on top).";
   }
   o << "\n\n";
   return o.str();
