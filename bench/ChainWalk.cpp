@@ -11,15 +11,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "secondary/XFileSystem/BatchedFile.h"
 #include "secondary/XFileSystem/LittleEndian.h"
+#include "secondary/XFileSystem/XFileSystem.h"
+#include "secondary/XFileSystem/XIDBase.h"
 
 namespace bench {
 
 namespace {
 
-const std::int64_t kHeader = 16;  // used (16 bits), class, 0, previous, next, total
-const int kAhead = 32;            // headers asked for when a note's walk begins
-const std::int64_t kMapSpan = std::int64_t(1) << 31;
+// A cluster header: used (16 bits), class, 0, previous, next, total.
+const std::int64_t kHeader = XFileSystem::HeaderSize;
+// An id index record: first cluster, id, node, active.
+const std::uint64_t kRecord = XIDBase::RecordSize;
+const int kAhead = 32;  // headers asked for when a note's walk begins
+const std::int64_t kMapSpan = BatchedFile::kMapSpan;
 
 std::vector<unsigned char> Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -49,15 +55,23 @@ ChainWalk::~ChainWalk() {
 }
 
 std::int32_t ChainWalk::First(std::uint64_t id) const {
-  const std::uint64_t at = (id - 1) * 16;
-  if (id == 0 || at + 16 > index_.size() || le::GetS32(index_.data() + at + 12) == 0) return -1;
+  const std::uint64_t at = (id - 1) * kRecord;
+  if (id == 0 || at + kRecord > index_.size() || le::GetS32(index_.data() + at + 12) == 0) return -1;
   return le::GetS32(index_.data() + at);
+}
+
+const unsigned char* ChainWalk::Cluster(std::int32_t at, std::int32_t previous) const {
+  if (at < 0 || at + kHeader + data_ > length_) return nullptr;
+  const unsigned char* h = map_ + at;
+  const int used = static_cast<std::int16_t>(le::Get16(h));
+  if (h[2] != 0 || used < 0 || used > data_ || (previous >= 0 && le::GetS32(h + 4) != previous)) return nullptr;
+  return h;
 }
 
 std::uint64_t ChainWalk::WalkToLists() const {
   const std::int64_t step = kHeader + data_;
   std::uint64_t steps = 0;
-  for (std::uint64_t id = 1; id * 16 <= index_.size(); ++id) {
+  for (std::uint64_t id = 1; id * kRecord <= index_.size(); ++id) {
     std::int32_t at = First(id);
     if (at < 0 || at + step * (kAhead + 1) > length_) continue;
     for (int k = 1; k <= kAhead; ++k) __builtin_prefetch(map_ + at + k * step);
@@ -75,10 +89,8 @@ std::uint64_t ChainWalk::WalkToLists() const {
     const std::int64_t clusters = listAt / data_ + 1;
     std::int32_t previous = -1;
     for (std::int64_t k = 0; k < clusters; ++k) {
-      if (at < 0 || at + step > length_) break;
-      const unsigned char* h = map_ + at;
-      const int used = static_cast<std::int16_t>(le::Get16(h));
-      if (h[2] != 0 || used < 0 || used > data_ || (k > 0 && le::GetS32(h + 4) != previous)) break;
+      const unsigned char* h = Cluster(at, previous);
+      if (!h) break;
       ++steps;
       previous = at;
       at = le::GetS32(h + 8);
@@ -100,12 +112,11 @@ std::uint64_t ChainWalk::CopyWhole(const std::vector<std::uint64_t>& ids) {
     if (bytes.size() < static_cast<std::size_t>(total)) bytes.resize(static_cast<std::size_t>(total));
     std::int64_t filled = 0;
     std::int32_t previous = -1;
-    while (filled < total && at >= 0 && at + step <= length_) {
-      const unsigned char* h = map_ + at;
+    while (filled < total) {
+      const unsigned char* h = Cluster(at, previous);
+      if (!h) break;
       const std::int64_t used = static_cast<std::int16_t>(le::Get16(h));
-      if (h[2] != 0 || used < 0 || used > data_ || used > total - filled ||
-          (previous >= 0 && le::GetS32(h + 4) != previous))
-        break;
+      if (used > total - filled) break;
       std::memcpy(bytes.data() + filled, h + kHeader, static_cast<std::size_t>(used));
       filled += used;
       previous = at;

@@ -33,6 +33,10 @@ class ChainWalk {
 
  private:
   std::int32_t First(std::uint64_t id) const;
+  // The header of the cluster at `at` when it lies inside "fs", is of class 0, holds no
+  // more than a cluster's data and links back to previous (-1: the first cluster); null
+  // otherwise.
+  const unsigned char* Cluster(std::int32_t at, std::int32_t previous) const;
 
   int fd_ = -1;
   const unsigned char* map_ = nullptr;
