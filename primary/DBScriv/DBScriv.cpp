@@ -10,6 +10,7 @@
 #include <exception>
 #include <set>
 
+#include "primary/DBScriv/NoteReadAhead.h"
 #include "secondary/XFunc/XFunc.h"
 
 DBScriv* CurrentDB = nullptr;
@@ -169,30 +170,23 @@ void DBScriv::LoadCategories() {
 }
 
 void DBScriv::LoadNotes(RECORDS_TRANSACTION& list, const std::vector<uint32_t>& ids, const SearchNote* filter) {
-  // A search tests each note as soon as the parts it looks at are read;
-  // its words are made once, and one page buffer serves every note.
-  std::unique_ptr<PreparedSearch> search;
-  RecordedNote::ReadFilter readFilter;
-  if (filter) {
-    search.reset(new PreparedSearch(*filter));
-    PreparedSearch* s = search.get();
-    readFilter.keep = [s](const RecordedNote& head, const char16_t* page, uint32_t pageLength) {
-      return s->Matches(head, page, pageLength);
-    };
-    readFilter.skipPage = !s->LooksAtPage();
-  }
   // The notes are read as one batch of the store: its lock and indexes once.
   XContainer::Batch batch(*notes);
-  for (uint32_t id : ids) {
-    std::unique_ptr<RecordedNote> n(static_cast<RecordedNote*>(NewNoteObject()));
-    if (filter) n->readFilter = &readFilter;
-    if (ReadOne(*notes, id, *n, false) != ReadOk) continue;
-    n->readFilter = nullptr;
-    if (n->readStopped) continue;
-    if (n->readAgain) {
-      // Kept by a filter that passed its page over: now the whole note.
-      n.reset(static_cast<RecordedNote*>(NewNoteObject()));
-      if (ReadOne(*notes, id, *n, false) != ReadOk) continue;
+  // A long run is read ahead on several threads; what they leave is read
+  // here in order, and so are damaged notes reported.
+  NotesReadAhead ahead(*notes, noteReaders, ids, filter);
+  NoteFilter test(filter);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const NotesReadAhead::Outcome found = ahead.At(i);
+    if (found == NotesReadAhead::Dropped) continue;
+    std::unique_ptr<RecordedNote> n;
+    if (found == NotesReadAhead::Loaded) {
+      n = ahead.Take(i);
+    } else {
+      bool dropped = false;
+      n = test.ReadNote([&](RecordedNote& note) { return ReadOne(*notes, ids[i], note, false) == ReadOk; },
+                        &dropped);
+      if (!n) continue;
     }
     list.elements.push_back(n.get());
     n.release();

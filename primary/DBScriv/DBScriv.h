@@ -108,6 +108,8 @@ class DBScriv {
   std::unique_ptr<StoreJournal> journal;
   std::unique_ptr<XContainer> notes;
   std::unique_ptr<XContainer> categories;
+  // Views of the notes store that long lists and searches read on other threads.
+  std::vector<std::unique_ptr<XContainer>> noteReaders;
   uint32_t currentCategory = 0;
   // No category lists a note id above this.
   uint32_t highestListedNote = 0;

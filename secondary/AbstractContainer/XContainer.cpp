@@ -128,9 +128,23 @@ XContainer::Batch::~Batch()
 }
 
 XContainer::XContainer(const std::string& storeFolder, int32_t baseClusterSize)
-    : folder(storeFolder), clusterSize(baseClusterSize)
+    : XContainer(storeFolder, baseClusterSize, false)
 {
-    storage.reset(new XFSWrapper(folder.c_str(), 2, 0, clusterSize, 0));
+}
+
+XContainer::XContainer(const std::string& storeFolder, int32_t baseClusterSize, bool readerOnly)
+    : folder(storeFolder), clusterSize(baseClusterSize), reader(readerOnly)
+{
+    storage.reset(new XFSWrapper(folder.c_str(), 2, 0, clusterSize, 0, reader));
+}
+
+std::unique_ptr<XContainer> XContainer::Reader() const
+{
+    std::unique_ptr<XContainer> view(new XContainer(folder, clusterSize, true));
+    view->factory = factory;
+    if (journal)
+        view->AttachJournal(journal);
+    return view;
 }
 
 XContainer::~XContainer() = default;
@@ -139,7 +153,7 @@ XFSWrapper& XContainer::Storage()
 {
     // Only a Clear whose new storage directory could not be made leaves none.
     if (!storage) {
-        storage.reset(new XFSWrapper(folder.c_str(), 2, 0, clusterSize, 0));
+        storage.reset(new XFSWrapper(folder.c_str(), 2, 0, clusterSize, 0, reader));
         storage->AttachJournal(journal);
     }
     return *storage;

@@ -105,6 +105,14 @@ public:
     virtual void Search(XObject::SObject& criteria, XObjectsList& list);
     virtual void SearchAmong(XObject::SObject& criteria, XObjectsList& list, std::vector<uint32_t> ids);
 
+    // A second view of this store, for reading on another thread while a
+    // Batch of this store lasts (the batch holds the lock for the process):
+    // it opens the same files, makes none and takes no lock. It gets this
+    // store's factory and follows its journal (files that an undone change
+    // made or removed are opened afresh); nothing may be written through it.
+    // It may be kept for later batches.
+    std::unique_ptr<XContainer> Reader() const;
+
     // The storage directory (for tests and tools).
     XFSWrapper& Storage();
     const std::string& Folder() const { return folder; }
@@ -120,6 +128,7 @@ public:
     std::function<bool(uint32_t)> idTaken;
 
 private:
+    XContainer(const std::string& folder, int32_t clusterSize, bool reader);
     void ReadObject(XObject& object);
     void WriteObject(XObject& object);
     // Makes, reads and closes the object of an open inner file; the inner
@@ -130,4 +139,5 @@ private:
     std::string folder;
     int32_t clusterSize;
     StoreJournal* journal = nullptr;
+    bool reader = false;
 };

@@ -21,8 +21,10 @@ bool IsNewStore(const char* folder)
 } // namespace
 
 XFSWrapper::XFSWrapper(const char* folder, uint8_t bufferMode, int32_t bufferSize, int32_t baseClusterSize,
-                       uint8_t maximumClass)
-    : ControlAccess((std::string(folder ? folder : "") + "lock").c_str(), 0), fresh(IsNewStore(folder)),
+                       uint8_t maximumClass, bool reader)
+    // A reader's lock path is empty: its Lock finds no file and takes nothing.
+    : ControlAccess(reader ? "" : (std::string(folder ? folder : "") + "lock").c_str(), 0),
+      fresh(!reader && IsNewStore(folder)),
       host(folder, bufferMode, bufferSize, baseClusterSize, maximumClass, fresh), names(folder, fresh),
       ids(folder, fresh)
 {

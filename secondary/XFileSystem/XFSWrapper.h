@@ -26,8 +26,11 @@ class XFSWrapper : public ControlAccess {
 public:
     enum State : uint8_t { OpenById_ = 0, OpenByName_ = 1, Closed = 3 };
 
+    // reader: a view of an existing store for reading while another
+    // XFSWrapper of this process holds a batch of it (and so its lock): it
+    // makes no file and takes no lock of its own.
     XFSWrapper(const char* folder, uint8_t bufferMode, int32_t bufferSize, int32_t baseClusterSize,
-               uint8_t maximumClass);
+               uint8_t maximumClass, bool reader = false);
     ~XFSWrapper() override;
 
     bool CreateById(uint32_t id, uint32_t sizeHint, bool failIfExists);

@@ -265,7 +265,7 @@ std::string ExtractDirectory(const char* path) {
 
 // ---- storage failure text ----------------------------------------------------------
 
-std::string FileSystemErrorText;
+thread_local std::string FileSystemErrorText;
 
 void SetFileSystemError(const std::string& message, const char* source, unsigned int line) {
   FileSystemErrorText =

@@ -93,9 +93,10 @@ std::string ExtractDirectory(const std::string& path);
 
 // ---- the storage engine's last failure ---------------------------------------
 
-// The text of the last failure the storage engine recorded; held for
-// diagnosis only.
-extern std::string FileSystemErrorText;
+// The text of the last failure the storage engine recorded on this thread;
+// held for diagnosis only (a store read on several threads records each
+// thread's own).
+extern thread_local std::string FileSystemErrorText;
 // FileSystemErrorText := ctime line + source + " line " + line + ": " +
 // message + "\n".
 void SetFileSystemError(const std::string& message, const char* source, unsigned int line);

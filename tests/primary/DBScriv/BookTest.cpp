@@ -3,11 +3,15 @@
 // failures included; damaged records; notes holding U+0000.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <thread>
 
+#include "primary/DBScriv/NoteReadAhead.h"
 #include "tests/primary/DBScriv/BookFixture.h"
+#include "tests/primary/DBScriv/BookImage.h"
 
 namespace {
 
@@ -399,6 +403,134 @@ TEST_F(DamagedBookTest, DamagedCategoryLeavesTheOthers) {
   ASSERT_EQ(CurrentDB->DamagedRecords().size(), 1u);
   EXPECT_TRUE(CurrentDB->DamagedRecords()[0].isCategory);
   EXPECT_NE(CurrentDB->DamagedRecordsText().find("Category 2 can't be read"), std::string::npos);
+}
+
+// A long list or search is read on several threads. What the book shows is
+// what reading the notes one after another shows: the list's order, whole
+// notes, missing notes passed over, and each damaged note reported once, in
+// the order the list meets it, with one error-log entry.
+class ManyNotesTest : public DamagedBookTest {
+ protected:
+  static const uint32_t kNotes = 400;
+  static std::u16string Title(uint32_t i) {
+    std::u16string t = u"note " + Utf16(i);
+    if (i % 7 == 0) t += u" kept";
+    return t;
+  }
+  static std::u16string Page(uint32_t i) {
+    std::u16string p = i % 5 == 0 ? u"<p>alpha</p>" : u"<p>beta</p>";
+    while (p.size() < 1500 + 3 * i) p += u"<p>words of note " + Utf16(i) + u"</p>";
+    return p;
+  }
+  static std::u16string Utf16(uint32_t i) {
+    const std::string n = std::to_string(i);
+    return std::u16string(n.begin(), n.end());
+  }
+  static unsigned char PictureByte(uint32_t note, uint32_t k) { return static_cast<unsigned char>(note * 31 + k * 7); }
+  void AddAll() {
+    for (uint32_t i = 1; i <= kNotes; ++i) {
+      std::unique_ptr<RecordedNote> n(static_cast<RecordedNote*>(NewNoteObject()));
+      n->categoryId = 1;
+      n->title = StringXP<char16_t>(Title(i));
+      n->text = StringXP<char16_t>(Page(i));
+      if (i % 3 == 0) {
+        RecordedNote::File f;
+        f.first = StringXP<char16_t>(u"p.png");
+        f.second.Resize(2000 + i);
+        for (uint32_t k = 0; k < f.second.Count(); ++k) f.second.At(k) = PictureByte(i, k);
+        n->files.push_back(f);
+      }
+      ASSERT_EQ(CurrentDB->AddNote(n.get()), i);
+    }
+  }
+  // The second cluster of the note (inside its page) gets another class.
+  void Damage(uint32_t id) {
+    const bookimage::Bytes index = bookimage::ReadFile(book + "/notes/xidbata");
+    ASSERT_GE(index.size(), id * XIDBase::RecordSize);
+    const unsigned char* r = index.data() + (id - 1) * XIDBase::RecordSize;
+    const std::string fs = book + "/notes/fs";
+    bookimage::Bytes bytes = bookimage::ReadFile(fs);
+    const int32_t first = static_cast<int32_t>(r[0] | r[1] << 8 | r[2] << 16 | static_cast<uint32_t>(r[3]) << 24);
+    ASSERT_GE(first, 0);
+    const int32_t second = XFileSystem::DecodeHeader(bytes.data() + first).next;
+    ASSERT_GE(second, 0);
+    bytes[static_cast<size_t>(second) + 2] ^= 1;
+    bookimage::WriteFile(fs, bytes);
+  }
+  void ExpectWhole(uint32_t index) {
+    const RecordedNote& n = RecordList->At(index);
+    EXPECT_EQ(std::u16string(n.title.c_str(), n.title.Length()), Title(n.id));
+    EXPECT_EQ(std::u16string(n.text.c_str(), n.text.Length()), Page(n.id));
+    ASSERT_EQ(n.files.size(), n.id % 3 == 0 ? 1u : 0u) << n.id;
+    if (n.files.empty()) return;
+    const auto& picture = n.files[0].second;
+    ASSERT_EQ(picture.Count(), 2000 + n.id);
+    bool same = true;
+    for (uint32_t k = 0; k < picture.Count(); ++k) same = same && picture.At(k) == PictureByte(n.id, k);
+    EXPECT_TRUE(same) << "picture of note " << n.id;
+  }
+  static Ids DamagedIds() {
+    Ids ids;
+    for (const auto& d : CurrentDB->DamagedRecords()) ids.push_back(d.id);
+    return ids;
+  }
+  size_t LogEntries(uint32_t id) {
+    const std::string log = ErrorLog();
+    const std::string entry = "Note " + std::to_string(id) + " in ";
+    size_t count = 0;
+    for (size_t at = log.find(entry); at != std::string::npos; at = log.find(entry, at + 1)) ++count;
+    return count;
+  }
+};
+
+TEST_F(ManyNotesTest, ReadAsOneAfterAnother) {
+  if (std::thread::hardware_concurrency() > 1) {
+    EXPECT_GE(NotesReadAhead::ThreadsFor(kNotes), 2u);
+  }
+  Open();
+  AddCategory(u"A");
+  AddAll();
+  // The category lists its notes backwards; two are gone from the store.
+  NoteCategory c;
+  c.CopyFrom(Category(1));
+  std::reverse(c.noteIds.begin(), c.noteIds.end());
+  CurrentDB->UpdateCategory(c);
+  CurrentDB->DeleteNote(100, true);
+  CurrentDB->DeleteNote(300, true);
+  Close();
+  const Ids damagedNotes{37, 211, 389};
+  for (uint32_t id : damagedNotes) Damage(id);
+
+  auto readable = [&](uint32_t id) {
+    return id != 100 && id != 300 && std::find(damagedNotes.begin(), damagedNotes.end(), id) == damagedNotes.end();
+  };
+  Open();
+  CurrentDB->SelectCategory(1);
+  Ids listed;
+  for (uint32_t id = kNotes; id >= 1; --id)
+    if (readable(id)) listed.push_back(id);
+  ASSERT_EQ(ListIds(RecordList), listed);
+  for (uint32_t i = 0; i < RecordList->Count(); ++i) ExpectWhole(i);
+  EXPECT_EQ(DamagedIds(), (Ids{389, 211, 37}));
+  for (uint32_t id : damagedNotes) EXPECT_EQ(LogEntries(id), 1u) << id;
+
+  struct Case {
+    const char16_t* title;
+    const char16_t* text;
+    uint32_t every;
+  };
+  for (const Case& k : {Case{u"kept", u"", 7}, Case{u"", u"alpha", 5}, Case{u"note", u"", 1}}) {
+    SearchNote s;
+    s.titlePhrase = StringXP<char16_t>(k.title);
+    s.textPhrase = StringXP<char16_t>(k.text);
+    CurrentDB->FindNotes(s);
+    Ids found;
+    for (uint32_t id = 1; id <= kNotes; ++id)
+      if (id % k.every == 0 && readable(id)) found.push_back(id);
+    ASSERT_EQ(ListIds(RecordList), found);
+    for (uint32_t i = 0; i < RecordList->Count(); ++i) ExpectWhole(i);
+    EXPECT_EQ(DamagedIds(), damagedNotes);
+  }
 }
 
 TEST_F(BookTest, DestroyingAnOlderBookKeepsTheNewerLists) {

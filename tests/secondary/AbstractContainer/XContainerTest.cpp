@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <future>
+#include <memory>
+#include <thread>
 
 using namespace storetest;
 
@@ -386,4 +391,53 @@ TEST_F(XContainerTest, TruncatedHostFileDamagesOnlyTheObjectItCut)
     EXPECT_EQ(ReadBytes(folder + "/fs"), before);
     EXPECT_EQ(store->Storage().Count(), 3u);
     EXPECT_TRUE(store->GetById(2, n));
+}
+
+// ---- readers on other threads ----------------------------------------------------
+
+// A reader sees what the store holds, reads on another thread while the
+// store's batch holds the real lock of the process (an OFD lock would make
+// a second lock of the same process wait for ever), and makes no file in a
+// folder that holds no store.
+TEST_F(XContainerTest, ReaderReadsBesideTheStoresBatchAndMakesNothing)
+{
+    WriteBytes(folder + "lock", Bytes());
+    const uint32_t a = Add("one", 1);
+    const uint32_t b = Add("two", 2);
+    std::shared_ptr<XContainer> reader = store->Reader();
+    {
+        XContainer::Batch batch(*store);
+        // A reader that waits for the lock keeps its thread; the test fails and goes on.
+        std::promise<std::string> text;
+        std::future<std::string> read = text.get_future();
+        std::thread([reader, b, text = std::move(text)]() mutable {
+            try {
+                XContainer::Batch readerBatch(*reader);
+                Note n;
+                reader->GetById(b, n);
+                text.set_value(n.text);
+            } catch (...) {
+                text.set_exception(std::current_exception());
+            }
+        }).detach();
+        ASSERT_EQ(read.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the reader waited for the lock";
+        EXPECT_EQ(read.get(), "two");
+    }
+    // Kept for a later batch, it sees what was written since.
+    Note changed = Make("one, changed", 5);
+    changed.id = a;
+    store->Update(changed);
+    Note got;
+    reader->GetById(a, got);
+    EXPECT_EQ(got.text, "one, changed");
+
+    // A store whose files went away after it was opened: its reader makes none.
+    TempFolder other;
+    const std::string bare = other.Sub("bare");
+    XContainer gone(bare, 666);
+    for (const char* f : {"/fs", "/fsinf0", "/fsclsize", "/xidbata", "/xidrbata", "/xtdata"})
+        std::remove((bare + f).c_str());
+    EXPECT_EQ(gone.Reader()->Storage().Count(), 0u);
+    for (const char* f : {"/fs", "/fsinf0", "/fsclsize", "/xidbata", "/xidrbata", "/xtdata"})
+        EXPECT_FALSE(Exists(bare + f)) << f;
 }
