@@ -33,6 +33,7 @@
 #include "bench/NoteGenerator.h"
 #include "bench/PlainFilesBook.h"
 #include "bench/SqliteBook.h"
+#include "platform/os/Heap.h"
 
 using namespace bench;
 
@@ -165,8 +166,8 @@ void RunOnce(BenchBook& book, const std::string& folder, int n, const Generator&
   record(kSearchTitle, Repeat(nothing, [&] { book.Search(kTitleWord, true); }, f.repetitions[kSearchTitle]));
   f.foundTitle = book.Tally();
 
-  // The least a title search and a listing must do on DBScriv's stored form, timed here
-  // beside them (warm page cache, the book open).
+  // The least a title search and a listing must do on DBScriv's stored form on one thread,
+  // timed here beside them (warm page cache, the book open).
   if (book.Name() == "DBScriv") {
     ChainWalk walk(folder + "/notes");
     int reps = 0;
@@ -318,8 +319,8 @@ std::string Table(int n, int runs, const std::vector<Figures>& all) {
   if (dbscriv && !dbscriv->walkToLists.v.empty()) {
     const Samples& w = dbscriv->walkToLists;
     const Samples& c = dbscriv->copyListed;
-    o << "\n\nThe least DBScriv's stored form allows (`bench/ChainWalk.cpp`, on the same book after step 4b, "
-         "warm cache): following every note's chain as far as its text-and-number list, with each header's "
+    o << "\n\nThe least DBScriv's stored form allows on one thread (`bench/ChainWalk.cpp`, on the same book "
+         "after step 4b, warm cache; DBScriv reads long lists and searches on several): following every note's chain as far as its text-and-number list, with each header's "
          "class, fill and back link checked, as a title-word search must, took **"
       << Ms(w.Median()) << "** ms (" << Ms(w.Min()) << "–" << Ms(w.Max())
       << "; loading the found notes comes on top); following the chains of the listed category's notes and "
@@ -380,7 +381,11 @@ void WriteResults(const std::string& path, const std::string& tables, const std:
          "show, as the windows show a new note next; the notes on show are let go every 100 notes "
          "(DBScriv's `RecordList->Clear()`), inside the timer. Listing and searching load the kept notes "
          "whole (title, page and pictures) into the notes on show, as `RecordList` holds them; the "
-         "benchmark's check of what was loaded runs outside the timer.\n\n"
+         "benchmark's check of what was loaded runs outside the timer. DBScriv reads a long list or "
+         "search on several threads, as in the program; SQLite and the plain files read on one. The "
+         "whole process, every back-end alike, runs with Scrivalon's heap settings "
+         "(`platform::KeepFreedMemoryForNextLists`: memory freed at the top of a heap is kept up to "
+         "64 MB, blocks under 4 MB come from the heap).\n\n"
          "Notes carry about 10 KB of HTML and 0 to 3 pictures of 100 KB (1.5 on average); the book has "
          "10 categories. Each run builds a new book; the runs go round the back-ends (run 1 of each, "
          "then run 2 of each, ...). Every figure is the median of the runs, with the smallest and "
@@ -419,6 +424,8 @@ bool SameLoad(const LoadTally& a, const LoadTally& b) { return a.notes == b.note
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The process runs with the heap settings of Scrivalon's own (every back-end alike).
+  platform::KeepFreedMemoryForNextLists();
   std::string results, dir, only;
   bool withSync = false;
   std::vector<int> sizes;

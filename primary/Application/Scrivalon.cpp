@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/os/Heap.h"
 #include "platform/ui/Application.h"
 #include "platform/wx/NativeBackend.h"
 #include "primary/Application/ProgramEntry.h"
@@ -11,6 +12,7 @@
 
 int main() {
   if (!IsFirstInstance(kScrivalonInstanceName)) return 0;
+  platform::KeepFreedMemoryForNextLists();
   std::string error;
   if (!platform::UseNativeBackend(&error)) {
     std::fprintf(stderr, "Scrivalon cannot start: %s\n",
