@@ -1,6 +1,7 @@
 // Payload fields of the category and note records (see PersistedText.h).
 #include "primary/DBScriv/PersistedText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -15,6 +16,8 @@ std::vector<unsigned char>& SpareBuffer() {
 
 // A buffer grown beyond this by a huge payload is let go.
 const std::size_t kKeepBuffer = std::size_t(16) << 20;
+// Texts and blocks of this many bytes or more are written from where they are.
+const std::size_t kReferFrom = 1024;
 
 }  // namespace
 
@@ -43,14 +46,19 @@ void PayloadWriter::Number(uint32_t value) {
 void PayloadWriter::Wide(const StringXP<char16_t>& text) {
   const uint32_t n = text.Length();
   Number(n);
-  const char16_t* units = text.c_str();
-  std::size_t at = bytes.size();
-  bytes.resize(at + 2 * static_cast<std::size_t>(n));
   if (n == 0) return;
+  const char16_t* units = text.c_str();
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   // This machine's units are already the stored little-endian ones.
-  std::memcpy(bytes.data() + at, units, 2 * static_cast<std::size_t>(n));
+  const std::size_t size = 2 * static_cast<std::size_t>(n);
+  if (size >= kReferFrom) {
+    Refer(units, size);
+    return;
+  }
+  Raw(units, size);
 #else
+  std::size_t at = bytes.size();
+  bytes.resize(at + 2 * static_cast<std::size_t>(n));
   for (uint32_t i = 0; i < n; ++i) {
     bytes[at + 2 * i] = static_cast<unsigned char>(units[i]);
     bytes[at + 2 * i + 1] = static_cast<unsigned char>(units[i] >> 8);
@@ -60,18 +68,38 @@ void PayloadWriter::Wide(const StringXP<char16_t>& text) {
 
 void PayloadWriter::Block(const VectorXP<unsigned char>& block) {
   Number(block.Count());
-  if (block.Count() > 0) Raw(block.Data(), block.Count());
+  if (block.Count() >= kReferFrom)
+    Refer(block.Data(), block.Count());
+  else if (block.Count() > 0)
+    Raw(block.Data(), block.Count());
+}
+
+void PayloadWriter::Refer(const void* data, std::size_t n) {
+  EndGathered();
+  parts.push_back(Part{static_cast<const unsigned char*>(data), 0, n});
+}
+
+void PayloadWriter::EndGathered() {
+  if (bytes.size() == gathered) return;
+  parts.push_back(Part{nullptr, gathered, bytes.size() - gathered});
+  gathered = bytes.size();
 }
 
 void PayloadWriter::WriteTo(XFSWrapper& storage) {
-  // The storage directory takes 32-bit lengths; a payload never comes near.
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    std::size_t n = bytes.size() - done;
-    if (n > 0x40000000u) n = 0x40000000u;
-    storage.Write(bytes.data() + done, static_cast<uint32_t>(n));
-    done += n;
+  EndGathered();
+  // The storage directory takes 32-bit lengths: a longer part goes in
+  // several pieces (no inner file can take that much, and the write says so).
+  std::vector<XFileSystem::Piece> pieces;
+  pieces.reserve(parts.size());
+  for (const Part& p : parts) {
+    const unsigned char* at = p.at ? p.at : bytes.data() + p.from;
+    for (std::size_t done = 0; done < p.length;) {
+      const std::size_t n = std::min<std::size_t>(p.length - done, 0x40000000u);
+      pieces.push_back(XFileSystem::Piece{at + done, static_cast<uint32_t>(n)});
+      done += n;
+    }
   }
+  storage.WriteGather(pieces.data(), pieces.size());
 }
 
 PayloadReader::PayloadReader(XFSWrapper& s) : storage(s) {}

@@ -27,8 +27,10 @@ extern const char* const DamagedRecordText;
 
 class PayloadWriter {
  public:
-  // The gathering buffer is kept from payload to payload (per thread): a
-  // note with pictures is then gathered into memory already in use.
+  // Numbers and short fields are gathered into a buffer kept from payload
+  // to payload (per thread); long texts and byte blocks (pages, pictures)
+  // are not copied in: the payload is written from where they are, in one
+  // write of the inner file.
   PayloadWriter();
   ~PayloadWriter();
   PayloadWriter(const PayloadWriter&) = delete;
@@ -36,13 +38,26 @@ class PayloadWriter {
   void Number(uint32_t value);
   void Wide(const StringXP<char16_t>& text);
   void Block(const VectorXP<unsigned char>& bytes);
-  // Writes everything gathered to the open inner file.
+  // Writes the payload to the open inner file. The texts and blocks given
+  // to Wide and Block must not have changed since.
   void WriteTo(XFSWrapper& storage);
-  const std::vector<unsigned char>& Bytes() const { return bytes; }
 
  private:
   void Raw(const void* data, std::size_t n);
+  // n bytes at data, written from there.
+  void Refer(const void* data, std::size_t n);
+  // The bytes gathered since the last part become a part.
+  void EndGathered();
+  // A run of the payload: the caller's bytes at `at`, or (at null) the
+  // gathered bytes [from, from + length).
+  struct Part {
+    const unsigned char* at;
+    std::size_t from;
+    std::size_t length;
+  };
   std::vector<unsigned char> bytes;
+  std::vector<Part> parts;
+  std::size_t gathered = 0;
 };
 
 class PayloadReader {

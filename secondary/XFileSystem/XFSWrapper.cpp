@@ -208,8 +208,14 @@ uint32_t XFSWrapper::Skip(uint32_t length)
 
 bool XFSWrapper::Write(const void* data, uint32_t length)
 {
+    const XFileSystem::Piece one{data, length};
+    return WriteGather(&one, 1);
+}
+
+bool XFSWrapper::WriteGather(const XFileSystem::Piece* pieces, size_t count)
+{
     try {
-        return host.Write(data, length);
+        return host.WriteGather(pieces, count);
     } catch (...) {
         Abandon();
         throw;

@@ -42,6 +42,8 @@ public:
     // same checks and failures), without copying them.
     uint32_t Skip(uint32_t length);
     bool Write(const void* data, uint32_t length);
+    // As Write of the pieces' bytes joined, without joining them.
+    bool WriteGather(const XFileSystem::Piece* pieces, size_t count);
     bool Delete();
     bool Close();
     uint32_t Count();

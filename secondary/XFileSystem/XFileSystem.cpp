@@ -536,7 +536,41 @@ void XFileSystem::ReadChainHeader(ClusterHeader& header, int32_t offset, uint8_t
         Fail(XFS_HEADER_DAMAGED, kHeaderDamaged, __LINE__);
 }
 
+// The bytes of a write, taken in order from its pieces.
+class XFileSystem::PieceReader {
+public:
+    PieceReader(const Piece* pieces, size_t count) : piece(pieces), end(pieces + count) {}
+    // Hands the next n bytes to take(bytes, length), in as few runs as the
+    // pieces allow; the pieces hold at least n more bytes.
+    template <class Take>
+    void Next(uint32_t n, Take take)
+    {
+        while (n > 0) {
+            while (piece != end && used == piece->length) {
+                ++piece;
+                used = 0;
+            }
+            const uint32_t k = std::min(n, piece->length - used);
+            take(static_cast<const unsigned char*>(piece->data) + used, k);
+            used += k;
+            n -= k;
+        }
+    }
+
+private:
+    const Piece* piece;
+    const Piece* end;
+    uint32_t used = 0;
+};
+
 void XFileSystem::WriteCurrentData(const unsigned char* data, uint32_t n)
+{
+    const Piece one{data, n};
+    PieceReader from(&one, 1);
+    WriteCurrentPieces(from, n);
+}
+
+void XFileSystem::WriteCurrentPieces(PieceReader& from, uint32_t n)
 {
     if (currentOffset == -1)
         Fail(XFS_NO_START, kStartPosition, __LINE__);
@@ -544,7 +578,11 @@ void XFileSystem::WriteCurrentData(const unsigned char* data, uint32_t n)
         Fail(XFS_NO_START, kStartClass, __LINE__);
     if (n > ClusterSize(firstHeader.cls))
         Fail(XFS_CLUSTER_SIZE, kClusterSize, __LINE__);
-    HostWrite(static_cast<int64_t>(currentOffset) + HeaderSize, data, n);
+    int64_t at = static_cast<int64_t>(currentOffset) + HeaderSize;
+    from.Next(n, [&](const unsigned char* bytes, uint32_t k) {
+        HostWrite(at, bytes, k);
+        at += k;
+    });
 }
 
 void XFileSystem::ReadCurrentData(unsigned char* buffer, uint32_t from, uint32_t n, size_t ahead)
@@ -762,18 +800,31 @@ void XFileSystem::ChainNew()
 
 bool XFileSystem::Write(const void* data, uint32_t length)
 {
+    const Piece one{data, length};
+    return WriteGather(&one, 1);
+}
+
+bool XFileSystem::WriteGather(const Piece* pieces, size_t count)
+{
     CheckOpen();
-    if (length == 0)
+    uint64_t sum = 0;
+    for (size_t i = 0; i < count; ++i)
+        sum += pieces[i].length;
+    if (sum == 0)
         return true;
+    // No inner file reaches this far (WriteAt fails the same way for less).
+    if (sum > static_cast<uint64_t>(kMaxOffset))
+        Fail(XFS_FULL, kFull, __LINE__);
+    const uint32_t length = static_cast<uint32_t>(sum);
     return InCall([&] {
         EnsureWritable();
-        return WriteAt(data, length);
+        PieceReader from(pieces, count);
+        return WriteAt(from, length);
     });
 }
 
-bool XFileSystem::WriteAt(const void* dataIn, uint32_t length)
+bool XFileSystem::WriteAt(PieceReader& from, uint32_t length)
 {
-    const unsigned char* data = static_cast<const unsigned char*>(dataIn);
     const uint32_t d = ClusterSize(firstHeader.cls);
     const int64_t total = firstHeader.total;
     const int64_t pos = position == -2 ? total : position;
@@ -798,7 +849,11 @@ bool XFileSystem::WriteAt(const void* dataIn, uint32_t length)
     if (o != 0) {
         n = std::min(length, d - o);
         ReadCurrentData(scratch.data(), 0, static_cast<uint32_t>(currentHeader.used));
-        std::memcpy(scratch.data() + o, data, n);
+        unsigned char* into = scratch.data() + o;
+        from.Next(n, [&](const unsigned char* bytes, uint32_t k) {
+            std::memcpy(into, bytes, k);
+            into += k;
+        });
         if (pos + n >= total)
             currentHeader.used = static_cast<int16_t>(o + n);
         WriteHeader(currentHeader, currentOffset);
@@ -815,7 +870,7 @@ bool XFileSystem::WriteAt(const void* dataIn, uint32_t length)
     for (uint32_t i = 0; i < full; ++i) {
         currentHeader.used = static_cast<int16_t>(d);
         WriteHeader(currentHeader, currentOffset);
-        WriteCurrentData(data + n + static_cast<size_t>(i) * d, d);
+        WriteCurrentPieces(from, d);
         if (i + 1 == full && rest == 0)
             break;
         if (currentHeader.next != -1)
@@ -827,7 +882,7 @@ bool XFileSystem::WriteAt(const void* dataIn, uint32_t length)
         if (pos + n + static_cast<int64_t>(full) * d + rest >= total)
             currentHeader.used = static_cast<int16_t>(rest);
         WriteHeader(currentHeader, currentOffset);
-        WriteCurrentData(data + n + static_cast<size_t>(full) * d, rest);
+        WriteCurrentPieces(from, rest);
     }
     const int64_t end = pos + length;
     if (end >= total) {

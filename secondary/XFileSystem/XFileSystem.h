@@ -71,6 +71,13 @@ public:
     // onto as Read checks it, without copying the bytes.
     uint32_t Skip(uint32_t length);
     bool Write(const void* data, uint32_t length);
+    // Writes the pieces one after another, as one Write of their bytes joined
+    // would (the same bytes, checks and failures), without joining them first.
+    struct Piece {
+        const void* data;
+        uint32_t length;
+    };
+    bool WriteGather(const Piece* pieces, size_t count);
     bool Free();
 
     uint32_t ClusterSize(uint8_t cls) const;
@@ -128,6 +135,9 @@ private:
     void ReadHeader(ClusterHeader& header, int32_t offset, size_t ahead = 0);
     void WriteHeader(const ClusterHeader& header, int32_t offset);
     void WriteCurrentData(const unsigned char* data, uint32_t n);
+    // The next n bytes of the pieces into the current cluster's data area, from its start.
+    class PieceReader;
+    void WriteCurrentPieces(PieceReader& from, uint32_t n);
     void ReadCurrentData(unsigned char* buffer, uint32_t from, uint32_t n, size_t ahead = 0);
     void HostWrite(int64_t offset, const void* data, size_t n);
     void StackWrite(BatchedFile& s, int64_t offset, int32_t value);
@@ -151,7 +161,7 @@ private:
     void ChainNew();
     void CheckOpen();
     bool OpenAt(int32_t offset);
-    bool WriteAt(const void* data, uint32_t length);
+    bool WriteAt(PieceReader& from, uint32_t length);
     // buffer null: Skip.
     uint32_t ReadAt(void* buffer, uint32_t length);
 

@@ -254,6 +254,57 @@ TEST(XFileSystemSizes, PiecewiseWritesAndReadsMatchOneWrite)
     }
 }
 
+// A gathered write lays out the same "fs" as one write of the pieces joined,
+// from a new file's start, after a first write that ends inside a cluster,
+// and over a file that was longer.
+TEST(XFileSystemSizes, GatheredWriteStoresWhatOneWriteStores)
+{
+    const std::vector<std::vector<uint32_t>> pieces = {
+        {666, 1}, {1, 665, 667}, {0, 1333, 0}, {7, 7, 7, 1312}, {2000}, {300, 0, 0, 3000, 5},
+    };
+    for (const auto& split : pieces) {
+        for (uint32_t prefix : {0u, 100u, 666u}) {
+            for (bool overLonger : {false, true}) {
+                uint32_t n = 0;
+                for (uint32_t p : split)
+                    n += p;
+                const Bytes data = Pattern(n, 5);
+                const Bytes head = Pattern(prefix, 9);
+                const Bytes longer = Pattern(prefix + n + 1500, 2);
+                auto store = [&](bool gathered) {
+                    TempFolder t;
+                    const std::string f = t.Sub("s");
+                    auto x = Mount(f);
+                    x->Create(0);
+                    if (overLonger) {
+                        x->Write(longer.data(), static_cast<uint32_t>(longer.size()));
+                        x->Close();
+                        x->Open(0);
+                    }
+                    if (prefix)
+                        x->Write(head.data(), prefix);
+                    if (gathered) {
+                        std::vector<XFileSystem::Piece> list;
+                        uint32_t at = 0;
+                        for (uint32_t p : split) {
+                            list.push_back(XFileSystem::Piece{data.data() + at, p});
+                            at += p;
+                        }
+                        x->WriteGather(list.data(), list.size());
+                    } else {
+                        x->Write(data.data(), n);
+                    }
+                    x->Close();
+                    return ReadBytes(f + "/fs");
+                };
+                const Bytes joined = store(false);
+                EXPECT_EQ(store(true), joined) << split.size() << " pieces, " << n << " bytes after " << prefix;
+                EXPECT_EQ(Get32(joined, 12), overLonger ? longer.size() : prefix + n);
+            }
+        }
+    }
+}
+
 // A chained cluster's header is a copy of the current header, and writing
 // the new length into the first cluster does not make that header current:
 // the current header keeps the total it had when it became current (0 for a
