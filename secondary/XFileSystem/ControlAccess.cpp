@@ -43,6 +43,8 @@ bool ControlAccess::Lock(uint8_t wait)
 {
     if (locked)
         return true;
+    if (path.empty())
+        return false;
     // Open existing only: the lock file is never created here.
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_SYNC);
     if (fd < 0)

@@ -9,8 +9,9 @@
 
 class ControlAccess {
 public:
-    // path: the lock file; slot: which 16 GiB region of it to lock (the
-    // storage directory uses 0).
+    // path: the lock file (empty: none is ever taken, for a view whose owner
+    // holds the lock); slot: which 16 GiB region of it to lock (the storage
+    // directory uses 0).
     ControlAccess(const char* path, int32_t slot);
     virtual ~ControlAccess();
     ControlAccess(const ControlAccess&) = delete;

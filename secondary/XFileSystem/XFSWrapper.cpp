@@ -22,7 +22,7 @@ bool IsNewStore(const char* folder)
 
 XFSWrapper::XFSWrapper(const char* folder, uint8_t bufferMode, int32_t bufferSize, int32_t baseClusterSize,
                        uint8_t maximumClass, bool reader)
-    // A reader's lock path is empty: its Lock finds no file and takes nothing.
+    // A reader has no lock path: it takes no lock.
     : ControlAccess(reader ? "" : (std::string(folder ? folder : "") + "lock").c_str(), 0),
       fresh(!reader && IsNewStore(folder)),
       host(folder, bufferMode, bufferSize, baseClusterSize, maximumClass, fresh), names(folder, fresh),
