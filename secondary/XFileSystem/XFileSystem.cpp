@@ -76,6 +76,23 @@ void XFileSystem::Fail(int code, const char* message, unsigned line)
     throw code;
 }
 
+// The geometry of a new store, in a geometry file opened with fopen's mode.
+void XFileSystem::StoreGeometry(const char* mode)
+{
+    if (!GeometryFits(baseClusterSize, maximumClass))
+        Fail(XFS_MOUNT, kDamaged, __LINE__);
+    FILE* f = std::fopen(geometryFile.Path().c_str(), mode);
+    if (!f)
+        Fail(XFS_MOUNT, kCannotMount, __LINE__);
+    unsigned char g[5];
+    le::PutS32(g, baseClusterSize);
+    g[4] = maximumClass;
+    const bool ok = std::fwrite(g, 1, 5, f) == 5;
+    const bool closed = std::fclose(f) == 0;
+    if (!ok || !closed)
+        Fail(XFS_MOUNT, kCannotMount, __LINE__);
+}
+
 XFileSystem::XFileSystem(const char* folderPath, uint8_t mode, int32_t bufSize, int32_t base, uint8_t maxClass,
                          bool mayCreate)
     : baseClusterSize(base), maximumClass(maxClass), bufferMode(mode), bufferSize(bufSize),
@@ -99,26 +116,24 @@ XFileSystem::XFileSystem(const char* folderPath, uint8_t mode, int32_t bufSize, 
         baseClusterSize = le::GetS32(g);
         maximumClass = g[4];
     } else if (geometryFile.Open(false)) {
-        const bool ok = geometryFile.Length() == 5 && geometryFile.ReadAt(0, g, 5);
+        const int64_t length = geometryFile.Length();
+        const bool ok = length == 5 && geometryFile.ReadAt(0, g, 5);
         geometryFile.Close();
-        if (!ok)
+        if (ok) {
+            baseClusterSize = le::GetS32(g);
+            maximumClass = g[4];
+        } else if (fresh && length == 0) {
+            // A new store whose making was cut short between making the
+            // geometry file and writing its five bytes (one write): nothing
+            // is stored yet, so it is made again.
+            StoreGeometry("w+b");
+        } else {
             Fail(XFS_MOUNT, kDamaged, __LINE__);
-        baseClusterSize = le::GetS32(g);
-        maximumClass = g[4];
+        }
     } else if (FileExists(geometryFile.Path())) {
         Fail(XFS_MOUNT, kCannotMount, __LINE__);
     } else if (fresh) {
-        if (!GeometryFits(baseClusterSize, maximumClass))
-            Fail(XFS_MOUNT, kDamaged, __LINE__);
-        FILE* f = std::fopen(geometryFile.Path().c_str(), "w+bx");
-        if (!f)
-            Fail(XFS_MOUNT, kCannotMount, __LINE__);
-        le::PutS32(g, baseClusterSize);
-        g[4] = maximumClass;
-        const bool ok = std::fwrite(g, 1, 5, f) == 5;
-        const bool closed = std::fclose(f) == 0;
-        if (!ok || !closed)
-            Fail(XFS_MOUNT, kCannotMount, __LINE__);
+        StoreGeometry("w+bx");
     } else {
         // An existing store that lost its geometry: the arguments serve, and
         // the first write stores them.

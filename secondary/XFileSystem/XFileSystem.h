@@ -114,6 +114,7 @@ public:
 
 private:
     void OpenFiles(bool fresh);
+    void StoreGeometry(const char* mode);
     void AttachFile(StoreFile& file, std::vector<char>* ownBuffer, BatchedFile& io);
     void MakeMissing(StoreFile& file, std::vector<char>* ownBuffer, BatchedFile& io);
     // Before the first write: the geometry against "fs", and a missing "fsclsize" stored.

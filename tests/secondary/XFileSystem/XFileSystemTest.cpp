@@ -142,6 +142,26 @@ TEST(XFileSystemLayout, GeometryThatCannotWorkIsRefusedWith16)
     EXPECT_EQ(x.ClusterSize(5), 21312u);
 }
 
+// A program killed while it made a new store, after making "fsclsize" and
+// before writing it, left an empty geometry and nothing else: the store is
+// made again rather than refused for ever. An empty geometry beside stored
+// clusters is still damage.
+TEST(XFileSystemLayout, EmptyGeometryOfAStoreNeverWrittenIsMadeAgain)
+{
+    TempFolder t;
+    const std::string f = t.Sub("s");
+    WriteBytes(f + "/fsclsize", Bytes());
+    {
+        XFileSystem x(f.c_str(), 2, 0, 666, 0);
+        EXPECT_EQ(x.BaseClusterSize(), 666);
+        EXPECT_GE(x.Create(0), 0);
+    }
+    EXPECT_EQ(ReadBytes(f + "/fsclsize"), (Bytes{0x9A, 0x02, 0, 0, 0}));
+
+    WriteBytes(f + "/fsclsize", Bytes());
+    EXPECT_EQ(ThrownCode([&] { XFileSystem x(f.c_str(), 2, 0, 666, 0); }), 16);
+}
+
 TEST(XFileSystemLayout, FolderThatDoesNotExistCannotBeMounted)
 {
     TempFolder t;
