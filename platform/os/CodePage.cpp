@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -135,24 +139,47 @@ std::string Cp1251ToUtf8(const std::string& text) {
 std::u16string NarrowToUtf16(const std::string& text) {
   // One pass: the text is converted as it is checked, and only a text that
   // turns out not to be UTF-8 is read again, as Windows-1251. A UTF-16 text
-  // never has more units than its UTF-8 has bytes.
+  // never has more units than its UTF-8 has bytes, so `out` has room for
+  // every unit, and a block of 16 units written at o <= i stays inside it.
   const char* data = text.data();
   const std::size_t size = text.size();
   std::u16string out(size, u'\0');
   char16_t* to = &out[0];
   std::size_t i = 0, o = 0;
   while (i < size) {
-    // A run of ASCII (most of a page's markup) goes across at once.
+    // Markup and Latin words: 16 bytes at a time. The whole block is widened
+    // and stored; only its ASCII head counts.
+#if defined(__SSE2__)
+    while (i + 16 <= size) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      const __m128i zero = _mm_setzero_si128();
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + o), _mm_unpacklo_epi8(bytes, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + o + 8), _mm_unpackhi_epi8(bytes, zero));
+      const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+      if (high == 0) {
+        i += 16;
+        o += 16;
+        continue;
+      }
+      const unsigned ascii = static_cast<unsigned>(__builtin_ctz(high));
+      i += ascii;
+      o += ascii;
+      break;
+    }
+#endif
     const std::size_t ascii = SkipAscii(data, size, i);
     for (; i < ascii; ++i) to[o++] = static_cast<char16_t>(data[i]);
     if (i == size) break;
-    // Two-byte letters (Cyrillic, accented Latin) without the general decoder.
-    const unsigned char lead = static_cast<unsigned char>(data[i]);
-    if (lead >= 0xC2 && lead <= 0xDF && i + 1 < size && (static_cast<unsigned char>(data[i + 1]) & 0xC0) == 0x80) {
-      to[o++] = static_cast<char16_t>(((lead & 0x1F) << 6) | (static_cast<unsigned char>(data[i + 1]) & 0x3F));
+    // A run of two-byte letters (Cyrillic, accented Latin) without the
+    // general decoder.
+    while (i + 1 < size) {
+      const unsigned char lead = static_cast<unsigned char>(data[i]);
+      const unsigned char next = static_cast<unsigned char>(data[i + 1]);
+      if (lead < 0xC2 || lead > 0xDF || (next & 0xC0) != 0x80) break;
+      to[o++] = static_cast<char16_t>(((lead & 0x1F) << 6) | (next & 0x3F));
       i += 2;
-      continue;
     }
+    if (i == size || static_cast<unsigned char>(data[i]) < 0x80) continue;
     char32_t cp;
     const std::size_t len = DecodeUtf8(data, size, i, cp);
     if (len == 0) return Cp1251ToUtf16(text);

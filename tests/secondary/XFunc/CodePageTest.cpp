@@ -70,6 +70,48 @@ TEST(CodePage, Utf16RoundTrip) {
   EXPECT_EQ(platform::Utf16ToUtf8(u"x" + std::u16string(1, char16_t(0xD83D))), "x\xEF\xBF\xBD");
 }
 
+// Texts pieced together from runs of ASCII of every length, characters of
+// every UTF-8 length and now and then a byte that is not UTF-8, converted
+// against a reference that decodes one sequence at a time: every character
+// falls at every offset of the blocks the conversion takes at once.
+TEST(CodePage, NarrowToUtf16MatchesDecodingOneSequenceAtATime) {
+  const std::string pieces[] = {"\xD0\xB6", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xD0\xB4\xD0\xBE"};
+  const std::string broken[] = {"\x80", "\xD0x", "\xE2\x82", "\xFF", "\xED\xA0\x80"};
+  auto reference = [](const std::string& text) {
+    if (!platform::IsValidUtf8(text)) return platform::Cp1251ToUtf16(text);
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size();) {
+      char32_t cp;
+      i += platform::DecodeUtf8(text.data(), text.size(), i, cp);
+      if (cp >= 0x10000) {
+        out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+      } else {
+        out.push_back(static_cast<char16_t>(cp));
+      }
+    }
+    return out;
+  };
+  unsigned seed = 7;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const unsigned parts = next(12);
+    for (unsigned k = 0; k < parts; ++k) {
+      text.append(next(40), static_cast<char>('a' + next(26)));
+      text += pieces[next(5)];
+      if (round % 10 == 0 && next(6) == 0) text += broken[next(5)];
+    }
+    text.append(next(20), 'z');
+    // A lead byte cut short by the end of the text.
+    if (round % 25 == 0) text += "\xD0";
+    EXPECT_EQ(platform::NarrowToUtf16(text), reference(text)) << text;
+  }
+}
+
 TEST(CodePage, DecodesOneSequenceAtAPosition) {
   struct Case {
     std::string text;
