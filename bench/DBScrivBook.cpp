@@ -61,7 +61,8 @@ class DBScrivBook : public BenchBook {
   }
 
   // The note as the windows make it before they store it: UTF-16 texts (by the program's
-  // own conversion) and the pictures copied into byte blocks.
+  // own conversion) and the pictures copied into byte blocks. As the new-note dialog, the
+  // benchmark hands the note over, and it is listed as it is.
   std::uint64_t AddNote(const GenNote& g) override {
     std::unique_ptr<RecordedNote> note(static_cast<RecordedNote*>(NewNoteObject()));
     RecordedNote& n = *note;
@@ -75,7 +76,7 @@ class DBScrivBook : public BenchBook {
       n.files[k].second.ResizeForOverwrite(static_cast<uint32_t>(p.content->size()));
       std::memcpy(n.files[k].second.Data(), p.content->data(), p.content->size());
     }
-    const std::uint64_t id = CurrentDB->AddNote(note.get());
+    const std::uint64_t id = CurrentDB->AddNote(std::move(note));
     Synced();
     return id;
   }

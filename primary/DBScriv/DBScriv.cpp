@@ -261,23 +261,43 @@ void DBScriv::DeleteCategory(uint32_t categoryId) {
 }
 
 uint32_t DBScriv::AddNote(RecordedNote* note) {
+  NoteCategory copy;
+  const uint32_t id = StoreNewNote(*note, copy);
+  ListNewNote(std::unique_ptr<XContainer::XObject>(RecordList->Clone(*note)), copy, id);
+  return id;
+}
+
+uint32_t DBScriv::AddNote(std::unique_ptr<RecordedNote> note) {
+  NoteCategory copy;
+  const uint32_t id = StoreNewNote(*note, copy);
+  // The listed note is what a copy would be: a copy carries no name and
+  // no reading state.
+  note->name = StringXP<char>();
+  note->readFilter = nullptr;
+  note->readStopped = note->readAgain = false;
+  ListNewNote(std::move(note), copy, id);
+  return id;
+}
+
+uint32_t DBScriv::StoreNewNote(RecordedNote& note, NoteCategory& category) {
   // The category is looked up first, so a note is never stored for a
   // category that is not there.
-  CategoryList->FindIndex(note->categoryId);
+  CategoryList->FindIndex(note.categoryId);
   uint32_t id = 0;
-  NoteCategory copy;
   Atomically([&] {
-    id = notes->Add(*note);
-    copy.CopyFrom(CategoryList->At(CategoryList->FindIndex(note->categoryId)));
-    copy.noteIds.push_back(id);
-    categories->Update(copy);
+    id = notes->Add(note);
+    category.CopyFrom(CategoryList->At(CategoryList->FindIndex(note.categoryId)));
+    category.noteIds.push_back(id);
+    categories->Update(category);
   });
-  std::unique_ptr<XContainer::XObject> listed(RecordList->Clone(*note));
+  return id;
+}
+
+void DBScriv::ListNewNote(std::unique_ptr<XContainer::XObject> listed, const NoteCategory& category, uint32_t id) {
   RecordList->elements.push_back(listed.get());
   listed.release();
-  CategoryList->At(CategoryList->FindIndex(note->categoryId)).CopyFrom(copy);
+  CategoryList->At(CategoryList->FindIndex(category.id)).CopyFrom(category);
   highestListedNote = std::max(highestListedNote, id);
-  return id;
 }
 
 void DBScriv::UpdateNote(RecordedNote note) {

@@ -43,6 +43,11 @@ class DBScriv {
   // Stores the note, puts a copy at the end of RecordList and its id at the
   // end of its category's note ids.
   uint32_t AddNote(RecordedNote* note);
+  // The same for a note its maker hands over: the note itself goes to the
+  // end of RecordList instead of a copy (a note with pictures is not copied
+  // a second time). When the store fails, nothing is listed and the note is
+  // freed.
+  uint32_t AddNote(std::unique_ptr<RecordedNote> note);
   // The note must be on show (in RecordList).
   void UpdateNote(RecordedNote note);
   // storeOnly: the notes store alone. Otherwise the note must be on show; it
@@ -104,6 +109,11 @@ class DBScriv {
   // it rejects is read only as far as the filter needs.
   void LoadNotes(RECORDS_TRANSACTION& list, const std::vector<uint32_t>& ids, const SearchNote* filter);
   void RemoveFromRecordList(uint32_t noteId);
+  // The two halves of AddNote: the note stored and its id put in its
+  // category's copy, then the listed note appended to RecordList and the
+  // copy put in CategoryList.
+  uint32_t StoreNewNote(RecordedNote& note, NoteCategory& category);
+  void ListNewNote(std::unique_ptr<XContainer::XObject> listed, const NoteCategory& category, uint32_t id);
 
   std::unique_ptr<StoreJournal> journal;
   std::unique_ptr<XContainer> notes;

@@ -813,6 +813,52 @@ void XFileSystem::ChainNew()
     currentStart += ClusterSize(firstHeader.cls);
 }
 
+bool XFileSystem::AppendClusters(PieceReader& from, uint32_t bytes)
+{
+    const uint8_t cls = firstHeader.cls;
+    if (bytes == 0 || currentHeader.next != -1 || cls == 255 || cls > maximumClass)
+        return false;
+    if (StackTop(stackIO.at(cls)) != 0)
+        return false;
+    KnowLiveFiles();
+    const uint32_t d = ClusterSize(cls);
+    const int64_t size = static_cast<int64_t>(d) + HeaderSize;
+    const int64_t count = (static_cast<int64_t>(bytes) + d - 1) / d;
+    const int64_t end = HostLength();
+    if (end < 0)
+        Fail(XFS_WRITE_FAILED, kWriteFailed, __LINE__);
+    // What AllocateCluster checks of each cluster it would add, checked for
+    // all of them before anything is written.
+    if (end + count * size > kMaxOffset)
+        Fail(XFS_FULL, kFull, __LINE__);
+    for (int64_t k = 0; k < count; ++k)
+        if (IsLiveHead(static_cast<int32_t>(end + k * size)))
+            Fail(XFS_NO_CLUSTER, kNoCluster, __LINE__);
+
+    const int32_t first = static_cast<int32_t>(end);
+    currentHeader.next = first;
+    if (currentOffset == firstOffset)
+        firstHeader.next = first;
+    WriteHeader(currentHeader, currentOffset);
+    ClusterHeader h = currentHeader;
+    uint32_t left = bytes;
+    for (int64_t k = 0; k < count; ++k) {
+        const int32_t at = static_cast<int32_t>(end + k * size);
+        const uint32_t used = std::min(left, d);
+        h.used = static_cast<int16_t>(used);
+        h.previous = currentOffset;
+        h.next = k + 1 < count ? static_cast<int32_t>(at + size) : -1;
+        WriteHeader(h, at);
+        WriteCurrentPieces(from, used);
+        // The data area past the last byte, as a new cluster has it.
+        if (used < d)
+            HostWrite(static_cast<int64_t>(at) + HeaderSize + used, zeros.data(), d - used);
+        left -= used;
+    }
+    currentStart += count * d;
+    return true;
+}
+
 bool XFileSystem::Write(const void* data, uint32_t length)
 {
     const Piece one{data, length};
@@ -859,6 +905,8 @@ bool XFileSystem::WriteAt(PieceReader& from, uint32_t length)
         Fail(XFS_BROKEN_LINK, kBrokenLink, __LINE__);
 
     std::vector<unsigned char> scratch(static_cast<size_t>(d) + 1, 0);
+    // Set when the rest of the write went into clusters added at the end of "fs".
+    bool appended = false;
     uint32_t n = 0;
     const uint32_t o = static_cast<uint32_t>(pos % d);
     if (o != 0) {
@@ -876,24 +924,30 @@ bool XFileSystem::WriteAt(PieceReader& from, uint32_t length)
         if (n < length) {
             if (currentHeader.next != -1)
                 Advance();
+            else if (AppendClusters(from, length - n))
+                appended = true;
             else
                 ChainNew();
         }
     }
-    const uint32_t full = (length - n) / d;
-    const uint32_t rest = (length - n) % d;
+    const uint32_t full = appended ? 0 : (length - n) / d;
+    const uint32_t rest = appended ? 0 : (length - n) % d;
     for (uint32_t i = 0; i < full; ++i) {
         currentHeader.used = static_cast<int16_t>(d);
         WriteHeader(currentHeader, currentOffset);
         WriteCurrentPieces(from, d);
         if (i + 1 == full && rest == 0)
             break;
-        if (currentHeader.next != -1)
+        if (currentHeader.next != -1) {
             Advance();
-        else
+        } else if (AppendClusters(from, (full - i - 1) * d + rest)) {
+            appended = true;
+            break;
+        } else {
             ChainNew();
+        }
     }
-    if (rest > 0) {
+    if (rest > 0 && !appended) {
         if (pos + n + static_cast<int64_t>(full) * d + rest >= total)
             currentHeader.used = static_cast<int16_t>(rest);
         WriteHeader(currentHeader, currentOffset);

@@ -160,6 +160,12 @@ private:
     void Advance();
     void PrefetchChain(int64_t clusters);
     void ChainNew();
+    // The next `bytes` bytes of the pieces in new clusters chained after the
+    // current one, when its class has no free cluster to give: they go one
+    // after another at the end of "fs", laid out as ChainNew and the writes
+    // into them would lay them out, each written once. False (nothing
+    // written) when a free cluster would be taken first.
+    bool AppendClusters(PieceReader& from, uint32_t bytes);
     void CheckOpen();
     bool OpenAt(int32_t offset);
     bool WriteAt(PieceReader& from, uint32_t length);

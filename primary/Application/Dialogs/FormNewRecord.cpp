@@ -144,15 +144,16 @@ void TFormNewRecord::ButtonOKClick(TObject*) {
   HtmlParser parser;
   parser.LoadTemplate((ProgramFolder + "html/NewRecord.htm").c_str(), "", false);
 
-  RecordedNote note;
-  note.created = note.modified = static_cast<uint32_t>(time(nullptr));
-  note.categoryId = CurrentDB->CurrentCategory();
+  std::unique_ptr<RecordedNote> note(new RecordedNote());
+  note->created = note->modified = static_cast<uint32_t>(time(nullptr));
+  note->categoryId = CurrentDB->CurrentCategory();
   const std::u16string title = EscapeNoteTitle(AnsiToWide(name));
-  note.title = StringXP<char16_t>(title);
-  note.text = StringXP<char16_t>(ReplaceAllWide(AnsiToWide(parser.GetText()), u"<title>New Document</title>",
-                                                u"<title>" + title + u"</title>", 0));
+  note->title = StringXP<char16_t>(title);
+  note->text = StringXP<char16_t>(ReplaceAllWide(AnsiToWide(parser.GetText()), u"<title>New Document</title>",
+                                                 u"<title>" + title + u"</title>", 0));
 
-  const uint32_t id = CurrentDB->AddNote(&note);
+  // The dialog has no further use for its note: it goes to RecordList as it is.
+  const uint32_t id = CurrentDB->AddNote(std::move(note));
   const uint32_t index = RecordList->FindIndex(id);
   const RecordedNote& stored = RecordList->At(index);
 

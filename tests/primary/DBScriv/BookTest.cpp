@@ -100,6 +100,58 @@ TEST_F(BookTest, AddNoteWhoseCategoryCannotBeStoredIsTakenBack) {
   EXPECT_EQ(Category(1).noteIds, Ids{1});
 }
 
+// The new-note dialog hands its note over: that very note is listed, as a
+// copy would be, and stored as the pointer form stores it. A failure lists
+// nothing and frees the note.
+TEST_F(BookTest, HandedOverNoteIsListedItselfAndStoredAsACopyWouldBe) {
+  Open();
+  AddCategory(u"A");
+  int made = 0;
+  auto make = [&made](uint32_t category) {
+    std::unique_ptr<RecordedNote> n(static_cast<RecordedNote*>(NewNoteObject()));
+    n->categoryId = category;
+    n->title = StringXP<char16_t>(u"handed");
+    n->text = StringXP<char16_t>(std::u16string(2000, u'h'));
+    n->files.resize(1);
+    n->files[0].first = StringXP<char16_t>(u"0.jpg");
+    n->files[0].second.Resize(5000);
+    n->files[0].second.Data()[4999] = 7;
+    n->name = StringXP<char>(("given " + std::to_string(++made)).c_str());
+    return n;
+  };
+  std::unique_ptr<RecordedNote> note = make(1);
+  const RecordedNote* handed = note.get();
+  EXPECT_EQ(CurrentDB->AddNote(std::move(note)), 1u);
+  ASSERT_EQ(RecordList->Count(), 1u);
+  EXPECT_EQ(&RecordList->At(0), handed);
+  EXPECT_EQ(RecordList->At(0).id, 1u);
+  EXPECT_NE(RecordList->At(0).created, 0u);
+  EXPECT_TRUE(RecordList->At(0).name.IsEmpty());
+  EXPECT_EQ(Category(1).noteIds, Ids{1});
+  ExpectCategoriesInStep(*this);
+
+  // The pointer form stores the same note the same way.
+  std::unique_ptr<RecordedNote> copy = make(1);
+  EXPECT_EQ(CurrentDB->AddNote(copy.get()), 2u);
+  CurrentDB->SelectCategory(1);
+  ASSERT_EQ(RecordList->Count(), 2u);
+  for (uint32_t i = 0; i < 2; ++i) {
+    const RecordedNote& n = RecordList->At(i);
+    EXPECT_EQ(std::u16string(n.text.c_str(), n.text.Length()), std::u16string(2000, u'h'));
+    ASSERT_EQ(n.files.size(), 1u);
+    EXPECT_EQ(n.files[0].second.Count(), 5000u);
+    EXPECT_EQ(n.files[0].second.Data()[4999], 7);
+  }
+
+  // Failures: an unlisted category (nothing stored), a category record that
+  // cannot be updated (the note's store write taken back).
+  EXPECT_EQ(Thrown([&] { CurrentDB->AddNote(make(7)); }), "Can't retrive the needed object");
+  CurrentDB->CategoriesStore().RemoveById(1);
+  EXPECT_EQ(Thrown([&] { CurrentDB->AddNote(make(1)); }), "XContainer object doesn't exist");
+  EXPECT_FALSE(NoteStored(3));
+  EXPECT_EQ(ListIds(RecordList), (Ids{1, 2}));
+}
+
 TEST_F(BookTest, SelectCategorySkipsMissingNotesAndKeepsOrder) {
   Open();
   AddCategory(u"A");

@@ -551,6 +551,55 @@ TEST(XFileSystemFree, ReuseWhileOtherFilesGrowNeverSharesACluster)
     }
 }
 
+// A long write takes the free clusters of its class first and then adds the
+// rest at the end of "fs": one chain, every link both ways, the last
+// cluster's data area past its bytes zero, and "fs" on the cluster grid.
+TEST(XFileSystemFree, WriteTakesFreeClustersThenAddsAtTheEnd)
+{
+    TempFolder t;
+    const std::string f = t.Sub("s");
+    auto x = Mount(f);
+    const int32_t freed = MakeFile(*x, Pattern(1000, 3)); // clusters 0 and 682
+    const int32_t kept = MakeFile(*x, Pattern(10, 4));    // cluster 1364
+    x->Open(freed);
+    x->Free();
+    x->Close();
+
+    const uint32_t n = 4 * D + 100;
+    const Bytes data = Pattern(n, 5);
+    ASSERT_EQ(x->Create(0), 0);
+    EXPECT_TRUE(x->Write(data.data(), n));
+    x->Close();
+
+    const Bytes fs = ReadBytes(f + "/fs");
+    ASSERT_EQ(fs.size(), 6 * C);
+    const std::vector<uint32_t> chain = Chain(fs, 0);
+    EXPECT_EQ(chain, (std::vector<uint32_t>{0, C, 3 * C, 4 * C, 5 * C}));
+    for (size_t i = 0; i < chain.size(); ++i) {
+        const uint32_t at = chain[i];
+        EXPECT_EQ(Used(fs, at), static_cast<int16_t>(i + 1 < chain.size() ? D : 100)) << i;
+        EXPECT_EQ(static_cast<int32_t>(Get32(fs, at + 4)), i == 0 ? -1 : static_cast<int32_t>(chain[i - 1])) << i;
+    }
+    EXPECT_EQ(Get32(fs, 12), n);
+    EXPECT_TRUE(std::all_of(fs.begin() + 5 * C + 16 + 100, fs.end(), [](unsigned char b) { return b == 0; }));
+    EXPECT_EQ(ReadBytes(f + "/fsinf0"), (Bytes{0, 0, 0, 0, 0xAA, 0x02, 0, 0}));
+
+    x->Open(0);
+    EXPECT_EQ(ReadAll(*x, n), data);
+    x->Open(kept);
+    EXPECT_EQ(ReadAll(*x, 10), Pattern(10, 4));
+    // Growing the file again continues its last cluster, then adds more.
+    x->Open(0);
+    ReadAll(*x, n);
+    const Bytes more = Pattern(2 * D, 6);
+    EXPECT_TRUE(x->Write(more.data(), 2 * D));
+    x->Open(0);
+    Bytes all = data;
+    all.insert(all.end(), more.begin(), more.end());
+    EXPECT_EQ(ReadAll(*x, n + 2 * D), all);
+    EXPECT_EQ(FileSize(f + "/fs"), 8 * C);
+}
+
 // ---- damaged and truncated stores -------------------------------------------
 
 TEST(XFileSystemDamage, BrokenBackLinkFailsWith20WhenSteppedOn)
@@ -742,6 +791,35 @@ TEST(XFileSystemDamage, HostFileCannotGrowPastSigned32BitOffsets)
     EXPECT_TRUE(x->Write(two.data(), 666));
     x->Open(0);
     EXPECT_EQ(ReadAll(*x, 666), Bytes(two.begin(), two.begin() + 666));
+}
+
+// A write that needs more new clusters than still fit below 2^31 adds none
+// of them, also when the first few would fit.
+TEST(XFileSystemDamage, WriteThatCannotFitAddsNoClusterAtAll)
+{
+    TempFolder t;
+    const std::string f = t.Sub("s");
+    { auto x = Mount(f); }
+    const long long room = (2147483647LL / C) * C - 2 * C;
+    {
+        FILE* fs = std::fopen((f + "/fs").c_str(), "r+b");
+        ASSERT_NE(fs, nullptr);
+        ASSERT_EQ(ftruncate(fileno(fs), room), 0);
+        const Bytes h = Header(0, 0, -1, -1, 0);
+        std::fwrite(h.data(), 1, h.size(), fs);
+        std::fclose(fs);
+    }
+    auto x = Mount(f);
+    x->Open(0);
+    const Bytes many = Pattern(5 * D);
+    EXPECT_EQ(ThrownCode([&] { x->Write(many.data(), 5 * D); }), 23);
+    EXPECT_EQ(FileSize(f + "/fs"), room);
+    // Three clusters' worth still fits.
+    x->Open(0);
+    EXPECT_TRUE(x->Write(many.data(), 3 * D));
+    EXPECT_EQ(FileSize(f + "/fs"), room + 2 * C);
+    x->Open(0);
+    EXPECT_EQ(ReadAll(*x, 3 * D), Bytes(many.begin(), many.begin() + 3 * D));
 }
 
 TEST(XFileSystemDamage, WritesWithNothingOpenFailWith19)
