@@ -635,21 +635,6 @@ void XFileSystem::PushFree(int32_t offset, uint8_t cls)
     StackWrite(s, 0, static_cast<int32_t>(top + 4));
 }
 
-// The top is read first: taking from an empty stack costs no more than that.
-int32_t XFileSystem::PopFree(uint8_t cls)
-{
-    BatchedFile& s = stackIO.at(cls);
-    const int32_t top = StackTop(s);
-    if (top == 0)
-        return -1;
-    unsigned char b[4];
-    if (!s.Read(top, b, 4))
-        Fail(XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
-    const int32_t entry = le::GetS32(b);
-    StackWrite(s, 0, top - 4);
-    return entry;
-}
-
 void XFileSystem::CheckFree()
 {
     CheckOpen();
@@ -671,8 +656,10 @@ int32_t XFileSystem::AllocateCluster()
     if (cls == 255 || cls > maximumClass)
         Fail(XFS_NO_START, kStartClass, __LINE__);
     KnowLiveFiles();
-    const int32_t p = PopFree(cls);
-    if (p == -1) {
+    // The top is read first: taking from an empty stack costs no more than that.
+    BatchedFile& s = stackIO.at(cls);
+    const int32_t top = StackTop(s);
+    if (top == 0) {
         const int64_t end = HostLength();
         const int64_t size = static_cast<int64_t>(ClusterSize(cls)) + HeaderSize;
         if (end < 0)
@@ -684,26 +671,41 @@ int32_t XFileSystem::AllocateCluster()
         HostWrite(end, zeros.data(), static_cast<size_t>(size));
         return static_cast<int32_t>(end);
     }
-    // A stack entry must name a cluster of this class inside "fs".
-    if (!OnGrid(p))
+    unsigned char entry[4];
+    if (!s.Read(top, entry, 4))
         Fail(XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
-    CheckClusterOffset(p, cls, XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
+    const int32_t p = le::GetS32(entry);
+    // The cluster leaves the stack and its successor, when it has one, takes
+    // its slot: the stack changes once, after the checks. A cluster that
+    // fails them is off the stack all the same, never to be offered again.
     unsigned char raw[HeaderSize];
-    if (!hostIO.Read(p, raw, HeaderSize, readAhead))
-        Fail(XFS_NO_CLUSTER, kNoCluster, __LINE__);
-    const ClusterHeader h = DecodeHeader(raw);
-    if (h.cls != cls || InLiveFile(p, h, cls))
-        Fail(XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
-    // The successor goes on the stack in place of the cluster taken.
-    if (h.next != -1) {
-        ClusterHeader n;
-        ReadChainHeader(n, h.next, cls, readAhead);
-        if (n.previous != p)
-            Fail(XFS_BROKEN_LINK, kBrokenLink, __LINE__);
-        if (!OnGrid(h.next) || InLiveFile(h.next, n, cls))
+    ClusterHeader h;
+    try {
+        // A stack entry must name a cluster of this class inside "fs".
+        if (!OnGrid(p))
             Fail(XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
-        PushFree(h.next, cls);
+        CheckClusterOffset(p, cls, XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
+        if (!hostIO.Read(p, raw, HeaderSize, readAhead))
+            Fail(XFS_NO_CLUSTER, kNoCluster, __LINE__);
+        h = DecodeHeader(raw);
+        if (h.cls != cls || InLiveFile(p, h, cls))
+            Fail(XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
+        if (h.next != -1) {
+            ClusterHeader n;
+            ReadChainHeader(n, h.next, cls, readAhead);
+            if (n.previous != p)
+                Fail(XFS_BROKEN_LINK, kBrokenLink, __LINE__);
+            if (!OnGrid(h.next) || InLiveFile(h.next, n, cls))
+                Fail(XFS_STACK_DAMAGED, kStackDamaged, __LINE__);
+        }
+    } catch (...) {
+        StackWrite(s, 0, top - 4);
+        throw;
     }
+    if (h.next != -1)
+        StackWrite(s, top, h.next);
+    else
+        StackWrite(s, 0, top - 4);
     // What a free cluster's data area held is never read again: an
     // operation undone needs only its header back, which was just read.
     if (!hostIO.PendingIn(p, HeaderSize))

@@ -132,7 +132,6 @@ private:
     bool InLiveFile(int32_t offset, ClusterHeader header, uint8_t cls);
     int32_t AllocateCluster();
     void PushFree(int32_t offset, uint8_t cls);
-    int32_t PopFree(uint8_t cls);
     void ReadHeader(ClusterHeader& header, int32_t offset, size_t ahead = 0);
     void WriteHeader(const ClusterHeader& header, int32_t offset);
     void WriteCurrentData(const unsigned char* data, uint32_t n);
