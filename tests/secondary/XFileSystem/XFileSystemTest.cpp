@@ -58,6 +58,19 @@ int32_t MakeFile(XFileSystem& x, const Bytes& content)
     return offset;
 }
 
+// A new store whose "fs" is `length` bytes long (sparse), an empty inner
+// file in its first cluster.
+void MakeLongFs(const std::string& folder, long long length)
+{
+    { auto x = Mount(folder); }
+    FILE* fs = std::fopen((folder + "/fs").c_str(), "r+b");
+    ASSERT_NE(fs, nullptr);
+    ASSERT_EQ(ftruncate(fileno(fs), length), 0);
+    const Bytes h = Header(0, 0, -1, -1, 0);
+    std::fwrite(h.data(), 1, h.size(), fs);
+    std::fclose(fs);
+}
+
 } // namespace
 
 TEST(XFileSystemLayout, NewFolderHoldsGeometryEmptyHostAndZeroStackTop)
@@ -768,17 +781,9 @@ TEST(XFileSystemDamage, HostFileCannotGrowPastSigned32BitOffsets)
 {
     TempFolder t;
     const std::string f = t.Sub("s");
-    { auto x = Mount(f); }
     // Whole clusters up to the last one that still fits below 2^31.
     const long long big = (2147483647LL / C) * C;
-    {
-        FILE* fs = std::fopen((f + "/fs").c_str(), "r+b");
-        ASSERT_NE(fs, nullptr);
-        ASSERT_EQ(ftruncate(fileno(fs), big), 0);
-        const Bytes h = Header(0, 0, -1, -1, 0);
-        std::fwrite(h.data(), 1, h.size(), fs);
-        std::fclose(fs);
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeLongFs(f, big));
     auto x = Mount(f);
     x->Open(0);
     Bytes two = Pattern(667);
@@ -799,16 +804,8 @@ TEST(XFileSystemDamage, WriteThatCannotFitAddsNoClusterAtAll)
 {
     TempFolder t;
     const std::string f = t.Sub("s");
-    { auto x = Mount(f); }
     const long long room = (2147483647LL / C) * C - 2 * C;
-    {
-        FILE* fs = std::fopen((f + "/fs").c_str(), "r+b");
-        ASSERT_NE(fs, nullptr);
-        ASSERT_EQ(ftruncate(fileno(fs), room), 0);
-        const Bytes h = Header(0, 0, -1, -1, 0);
-        std::fwrite(h.data(), 1, h.size(), fs);
-        std::fclose(fs);
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeLongFs(f, room));
     auto x = Mount(f);
     x->Open(0);
     const Bytes many = Pattern(5 * D);
