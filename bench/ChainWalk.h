@@ -1,7 +1,8 @@
 // Bare walks over a notes store's "fs", without the storage engine: the least work a
 // search or a listing of DBScriv must do on one thread of this machine, timed in the
-// same run as the real steps (the engine reads long runs of notes on several threads). The file is mapped read-only; each cluster header's class, fill and back
-// link are checked, and a header that fails ends the walk of that note.
+// same run as the real steps (the engine reads long runs of notes on several threads).
+// The file is mapped read-only; each cluster header's class, fill and back link are
+// checked, and a header that fails ends the walk of that note.
 #ifndef BENCH_CHAINWALK_H
 #define BENCH_CHAINWALK_H
 

@@ -320,8 +320,9 @@ std::string Table(int n, int runs, const std::vector<Figures>& all) {
     const Samples& w = dbscriv->walkToLists;
     const Samples& c = dbscriv->copyListed;
     o << "\n\nThe least DBScriv's stored form allows on one thread (`bench/ChainWalk.cpp`, on the same book "
-         "after step 4b, warm cache; DBScriv reads long lists and searches on several): following every note's chain as far as its text-and-number list, with each header's "
-         "class, fill and back link checked, as a title-word search must, took **"
+         "after step 4b, warm cache; DBScriv reads long lists and searches on several): following every "
+         "note's chain as far as its text-and-number list, with each header's class, fill and back link "
+         "checked, as a title-word search must, took **"
       << Ms(w.Median()) << "** ms (" << Ms(w.Min()) << "–" << Ms(w.Max())
       << "; loading the found notes comes on top); following the chains of the listed category's notes and "
          "copying their data into buffers already in use, as a listing must, took **"
@@ -379,8 +380,8 @@ void WriteResults(const std::string& path, const std::string& tables, const std:
          "memory from what the user typed and the picture files (for DBScriv UTF-16 texts and byte "
          "blocks, for the others UTF-8 strings and byte vectors), stored, and kept among the notes on "
          "show, as the windows show a new note next (every back-end keeps the note it made, without "
-         "a copy: DBScriv is handed it as the new-note dialog hands it over); the notes on show are let go every 100 notes "
-         "(DBScriv's `RecordList->Clear()`), inside the timer. Listing and searching load the kept notes "
+         "a copy: DBScriv is handed it as the new-note dialog hands it over); the notes on show are let "
+         "go every 100 notes (DBScriv's `RecordList->Clear()`), inside the timer. Listing and searching load the kept notes "
          "whole (title, page and pictures) into the notes on show, as `RecordList` holds them; the "
          "benchmark's check of what was loaded runs outside the timer. DBScriv reads a long list or "
          "search on several threads, as in the program; SQLite and the plain files read on one. The "

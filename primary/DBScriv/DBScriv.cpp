@@ -183,9 +183,7 @@ void DBScriv::LoadNotes(RECORDS_TRANSACTION& list, const std::vector<uint32_t>& 
     if (found == NotesReadAhead::Loaded) {
       n = ahead.Take(i);
     } else {
-      bool dropped = false;
-      n = test.ReadNote([&](RecordedNote& note) { return ReadOne(*notes, ids[i], note, false) == ReadOk; },
-                        &dropped);
+      n = test.ReadNote([&](RecordedNote& note) { return ReadOne(*notes, ids[i], note, false) == ReadOk; });
       if (!n) continue;
     }
     list.elements.push_back(n.get());

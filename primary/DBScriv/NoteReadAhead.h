@@ -27,9 +27,9 @@ class NoteFilter {
   // Reads note id through read(note) (false or a throw: not read; a throw
   // travels on) with the test applied while it is read. Returns the note to
   // keep, whole; null when it was not read or the test dropped it (then
-  // *dropped is set).
+  // *dropped is set, when given).
   template <class Read>
-  std::unique_ptr<RecordedNote> ReadNote(Read read, bool* dropped);
+  std::unique_ptr<RecordedNote> ReadNote(Read read, bool* dropped = nullptr);
 
  private:
   void Attach(RecordedNote& note);
@@ -40,14 +40,14 @@ class NoteFilter {
 
 template <class Read>
 std::unique_ptr<RecordedNote> NoteFilter::ReadNote(Read read, bool* dropped) {
-  *dropped = false;
+  if (dropped) *dropped = false;
   std::unique_ptr<RecordedNote> n(static_cast<RecordedNote*>(NewNoteObject()));
   Attach(*n);
   const bool ok = read(*n);
   n->readFilter = nullptr;
   if (!ok) return nullptr;
   if (n->readStopped) {
-    *dropped = true;
+    if (dropped) *dropped = true;
     return nullptr;
   }
   if (n->readAgain) {

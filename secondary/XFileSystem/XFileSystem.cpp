@@ -909,6 +909,17 @@ bool XFileSystem::WriteAt(PieceReader& from, uint32_t length)
     std::vector<unsigned char> scratch(static_cast<size_t>(d) + 1, 0);
     // Set when the rest of the write went into clusters added at the end of "fs".
     bool appended = false;
+    // On to the cluster after the current one, with `remaining` bytes still to write:
+    // the chain's next, or new clusters at the end of "fs" taking them all, or one
+    // new cluster chained (from a free stack, most often).
+    auto onward = [&](uint32_t remaining) {
+        if (currentHeader.next != -1)
+            Advance();
+        else if (AppendClusters(from, remaining))
+            appended = true;
+        else
+            ChainNew();
+    };
     uint32_t n = 0;
     const uint32_t o = static_cast<uint32_t>(pos % d);
     if (o != 0) {
@@ -923,14 +934,8 @@ bool XFileSystem::WriteAt(PieceReader& from, uint32_t length)
             currentHeader.used = static_cast<int16_t>(o + n);
         WriteHeader(currentHeader, currentOffset);
         WriteCurrentData(scratch.data(), static_cast<uint32_t>(currentHeader.used));
-        if (n < length) {
-            if (currentHeader.next != -1)
-                Advance();
-            else if (AppendClusters(from, length - n))
-                appended = true;
-            else
-                ChainNew();
-        }
+        if (n < length)
+            onward(length - n);
     }
     const uint32_t full = appended ? 0 : (length - n) / d;
     const uint32_t rest = appended ? 0 : (length - n) % d;
@@ -940,14 +945,9 @@ bool XFileSystem::WriteAt(PieceReader& from, uint32_t length)
         WriteCurrentPieces(from, d);
         if (i + 1 == full && rest == 0)
             break;
-        if (currentHeader.next != -1) {
-            Advance();
-        } else if (AppendClusters(from, (full - i - 1) * d + rest)) {
-            appended = true;
+        onward((full - i - 1) * d + rest);
+        if (appended)
             break;
-        } else {
-            ChainNew();
-        }
     }
     if (rest > 0 && !appended) {
         if (pos + n + static_cast<int64_t>(full) * d + rest >= total)

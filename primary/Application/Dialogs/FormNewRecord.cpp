@@ -144,8 +144,7 @@ void TFormNewRecord::ButtonOKClick(TObject*) {
   HtmlParser parser;
   parser.LoadTemplate((ProgramFolder + "html/NewRecord.htm").c_str(), "", false);
 
-  std::unique_ptr<RecordedNote> note(new RecordedNote());
-  note->created = note->modified = static_cast<uint32_t>(time(nullptr));
+  std::unique_ptr<RecordedNote> note(static_cast<RecordedNote*>(NewNoteObject()));
   note->categoryId = CurrentDB->CurrentCategory();
   const std::u16string title = EscapeNoteTitle(AnsiToWide(name));
   note->title = StringXP<char16_t>(title);
